@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: scripts/build.sh NAME [targets...]
+#   normal  optimised with debug info, benchmarks included
+#   asan    AddressSanitizer + UBSan, everything
+#   tsan    ThreadSanitizer, the code without Qt and its tests
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+name=${1:?build name}
+shift
+case "$name" in
+  normal) flags=(-DWHZ04_BENCH=ON) ;;
+  asan)   flags=(-DWHZ04_SANITIZER=address -DCMAKE_BUILD_TYPE=Debug) ;;
+  tsan)   flags=(-DWHZ04_SANITIZER=thread -DWHZ04_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  *) echo "build.sh: unknown build $name" >&2; exit 2 ;;
+esac
+dir="$top/build/$name"
+if [[ ! -f "$dir/build.ninja" ]]; then
+  cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+fi
+cmake --build "$dir" -- "$@"

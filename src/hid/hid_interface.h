@@ -1,0 +1,138 @@
+#pragma once
+// CHidInterface: one HID top-level collection of the machine, opened through a HidBackend.
+// Lists the present interfaces, opens one, reads its attributes and capabilities from the
+// report descriptor, moves single reports with a time-out that another thread can cut short
+// (Close or Abort), and decodes the usages of an input report.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/event.h"
+#include "hid/hid_backend.h"
+
+namespace whz {
+
+enum class HidReportType { Input = 0, Output = 1, Feature = 2 };
+
+// Capabilities of the opened top-level collection. Byte lengths include the report ID byte
+// (one byte more than the largest report, also when the device uses no report IDs).
+struct HidCaps {
+  uint16_t usagePage = 0;
+  uint16_t usage = 0;
+  uint16_t inputReportByteLength = 0;
+  uint16_t outputReportByteLength = 0;
+  uint16_t featureReportByteLength = 0;
+  // Length of each report by report ID (0: the collection has no such report).
+  std::array<std::array<uint16_t, 256>, 3> reportByteLength{};
+};
+
+// One button or value usage of a report, as the event listeners read it.
+struct UsageItem {
+  bool isButton = false;
+  uint16_t usagePage = 0;
+  uint32_t status = 0;
+  uint32_t reportId = 0;
+  bool isSet = false;
+  // Button items: usage range and the active usages (0 after the last one).
+  uint16_t usageMin = 0;
+  uint16_t usageMax = 0;
+  uint32_t maxUsageCount = 0;
+  std::vector<uint16_t> usages;
+  // Value items.
+  uint16_t usage = 0;
+  uint32_t value = 0;
+  int32_t scaledValue = 0;
+};
+
+class CHidInterface {
+ public:
+  CHidInterface();
+  ~CHidInterface();
+  CHidInterface(const CHidInterface&) = delete;
+  CHidInterface& operator=(const CHidInterface&) = delete;
+
+  // Path list of every present interface (all back ends). True when the whole list was built.
+  bool EnumeratePaths();
+  // Next path of the list, or nullptr when absent or exhausted.
+  const char* NextPath();
+  void FreePaths();
+  size_t PathCount() const { return paths_.size(); }
+
+  // Opens path; false (and closed) on failure, with the reason in LastOpenError().
+  bool Open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive);
+  bool Reopen();
+  // Ends waiting transfers and closes; returns only once no transfer is inside the back end.
+  void Close();
+  bool IsOpen() const;
+  const std::string& LastOpenError() const { return lastOpenError_; }
+
+  // 1 when a report was received (bytesRead > 0), 0 otherwise. timeoutMs may be kInfinite.
+  int ReadReport(uint32_t length, uint32_t* bytesRead, uint8_t* buffer, uint32_t timeoutMs);
+  // 1 when the report was sent, 0 otherwise.
+  int WriteReport(uint32_t length, uint32_t* bytesWritten, const uint8_t* buffer,
+                  uint32_t timeoutMs);
+  // Wakes a ReadReport waiting on this interface (the abort event of the listeners).
+  void Abort();
+  // Drops input reports received and not yet read (a stale reply is never taken for the next).
+  void FlushInput();
+
+  // Decodes report into the items whose report ID equals report[0]. False only when reading
+  // a value usage fails; items of other report IDs stay untouched.
+  bool UnpackInputReport(std::vector<UsageItem>& items, const uint8_t* report, uint16_t length,
+                         HidReportType type) const;
+
+  const HidCaps& Caps() const { return caps_; }
+  const HidAttributes& Attributes() const { return attributes_; }
+  const std::string& DevicePath() const { return devicePath_; }
+  uint32_t InterfaceNumber() const { return interfaceNumber_; }
+  uint32_t CollectionNumber() const { return collectionNumber_; }
+  std::vector<UsageItem>& InputItems() { return inputItems_; }
+  std::vector<UsageItem>& OutputItems() { return outputItems_; }
+  std::vector<UsageItem>& FeatureItems() { return featureItems_; }
+  std::vector<uint8_t>& InputReport() { return inputReport_; }
+
+ private:
+  // Internals are the implementation's.
+  struct Parsed;
+  bool ReadCapabilities();
+  void ReleaseOpening();
+
+  std::vector<std::string> paths_;
+  size_t pathCursor_ = 0;
+  bool listValid_ = false;
+
+  bool openForRead_ = false;
+  bool openForWrite_ = false;
+  bool openOverlapped_ = false;
+  bool openExclusive_ = false;
+  std::string devicePath_;
+  std::string lastOpenError_;
+
+  // The connection is shared with transfers in flight so that Close never frees it under them.
+  mutable std::mutex connectionLock_;
+  std::shared_ptr<HidConnection> connection_;
+  std::shared_ptr<const Parsed> parsed_;
+
+  HidCaps caps_;
+  HidAttributes attributes_;
+  std::vector<uint8_t> inputReport_, outputReport_, featureReport_;
+  std::vector<UsageItem> inputItems_, outputItems_, featureItems_;
+  uint32_t interfaceNumber_ = 0;
+  uint32_t collectionNumber_ = 0;
+  std::atomic<bool> readPending_{false};
+  std::atomic<bool> writePending_{false};
+};
+
+// 16-bit number after "vid_", "pid_", "&mi_", "&col" (case-insensitive, hexadecimal);
+// 0 when the marker is absent or no hexadecimal digit follows.
+uint16_t ParsePathVid(const std::string& path);
+uint16_t ParsePathPid(const std::string& path);
+uint16_t ParsePathInterface(const std::string& path);
+uint16_t ParsePathCollection(const std::string& path);
+
+}  // namespace whz
