@@ -15,6 +15,7 @@ case "$name" in
 esac
 dir="$top/build/$name"
 if [[ ! -f "$dir/build.ninja" ]]; then
-  cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" | grep -vE "^-- " || true
+  [[ -f "$dir/build.ninja" ]] || { echo "build.sh: configuring $name failed" >&2; exit 1; }
 fi
 cmake --build "$dir" -- "$@"

@@ -49,7 +49,8 @@ bool SleepFor(std::stop_token stop, uint32_t ms) {
   std::mutex m;
   std::condition_variable_any cv;
   std::unique_lock lock(m);
-  return !cv.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
+  cv.wait_for(lock, stop, std::chrono::milliseconds(ms), [] { return false; });
+  return !stop.stop_requested();
 }
 
 }  // namespace whz
