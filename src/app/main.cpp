@@ -1,13 +1,27 @@
-#include <cstdio>
-#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/demo.h"
+#include "app/list_command.h"
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("whz04 %s\n", WHZ04_VERSION);
-      return 0;
-    }
+  const whz::CommandLine cl = whz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) {
+    std::cerr << "whz04: " << cl.error << "\nTry 'whz04 --help'.\n";
+    return 2;
   }
-  std::printf("Usage: whz04 [--list] [--demo] [--help] [--version]\n");
-  return 0;
+  if (cl.help) {
+    std::cout << whz::UsageText();
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "whz04 " << WHZ04_VERSION << "\n";
+    return 0;
+  }
+  if (cl.demo) whz::AttachDemoDevices();
+  if (cl.detect) return whz::RunDetectCommand();
+  // Until the main window exists, listing is what the program does.
+  return whz::RunListCommand(std::cout, std::cerr);
 }
