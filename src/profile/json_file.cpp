@@ -21,12 +21,6 @@ namespace {
 
 std::atomic<unsigned> g_tempCounter{0};
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -37,14 +31,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
-}
-
-// Makes the rename itself durable; a failure here does not undo the write.
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -147,7 +133,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(FolderOf(path));
+  // The folder is not synced: after a crash the rename may be lost, which leaves the old file
+  // whole, and syncing it would cost another disk flush on every slider step.
   return true;
 }
 
