@@ -86,6 +86,13 @@ bool CProfileStore::NameTaken(const std::string& name, int except) const {
   return false;
 }
 
+std::string CProfileStore::FreeProfileName() const {
+  for (int n = 1;; ++n) {
+    std::string candidate = "profile" + std::to_string(n);
+    if (!NameTaken(candidate)) return candidate;
+  }
+}
+
 std::string CProfileStore::NewUuid() const {
   for (;;) {  // ids only grow, so this ends as soon as one is free in the list and on disk
     const std::string id = MakeTimestampId();
@@ -146,13 +153,7 @@ bool CProfileStore::AdoptList(const Json::Value& list, bool* repaired) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     ProfileEntry& e = entries_[i];
     if (IsBlankText(e.name)) {
-      for (int n = 1;; ++n) {
-        const std::string candidate = "profile" + std::to_string(n);
-        if (!NameTaken(candidate)) {
-          e.name = candidate;
-          break;
-        }
-      }
+      e.name = FreeProfileName();
       *repaired = true;
     }
     if (e.uuid.empty()) {
@@ -193,14 +194,7 @@ void CProfileStore::RecoverFromFolder() {
   std::sort(entries_.begin(), entries_.end(),
             [](const ProfileEntry& a, const ProfileEntry& b) { return a.uuid < b.uuid; });
   for (ProfileEntry& e : entries_) {
-    if (!IsBlankText(e.name)) continue;
-    for (int n = 1;; ++n) {
-      const std::string candidate = "profile" + std::to_string(n);
-      if (!NameTaken(candidate)) {
-        e.name = candidate;
-        break;
-      }
-    }
+    if (IsBlankText(e.name)) e.name = FreeProfileName();
   }
   if (!entries_.empty()) DebugLog("profile list rebuilt from %zu files", entries_.size());
 }
@@ -293,10 +287,7 @@ ProfileResult CProfileStore::Choose(int index) {
 ProfileResult CProfileStore::Add() {
   if (!Refresh()) return Fail(ProfileStatus::ReadFailed);
   if (Count() >= kMaxProfiles) return Fail(ProfileStatus::LimitReached);
-  for (int n = 1;; ++n) {
-    const std::string candidate = "profile" + std::to_string(n);
-    if (!NameTaken(candidate)) return AddEntry(candidate, FactoryProfile());
-  }
+  return AddEntry(FreeProfileName(), FactoryProfile());
 }
 
 ProfileResult CProfileStore::Copy(int index) {

@@ -91,6 +91,8 @@ class CProfileStore {
   bool AdoptList(const Json::Value& list, bool* repaired);
   void RecoverFromFolder();
   std::string NewUuid() const;
+  // The lowest "profile<N>" (N >= 1) that no entry uses.
+  std::string FreeProfileName() const;
   bool NameTaken(const std::string& name, int except = -1) const;
   bool WriteProfile(const std::string& uuid, Json::Value document, const std::string& name);
   ProfileResult AddEntry(const std::string& name, Json::Value document);
