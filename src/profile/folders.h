@@ -1,0 +1,42 @@
+#pragma once
+// Where the files live. User files: $XDG_DATA_HOME/WHZ04/<device folder>/ (default
+// ~/.local/share/WHZ04). Factory files (read only): the "DefaultData" folder beside the
+// executable, else the installed data folder; WHZ04_DATA_DIR overrides it (tests).
+// Folder results end with '/'. File names are case-exact.
+
+#include <string>
+
+namespace whz {
+
+inline constexpr const char* kAppFolderName = "WHZ04";
+inline constexpr const char* kProfileListFile = "ProfileList.ini";
+inline constexpr const char* kProfileExtension = ".Json";
+inline constexpr const char* kMacroListFile = "macro.config";          // keyboard, mouse
+inline constexpr const char* kPadMacroListFile = "qorin_macro.config";  // pad, headset (read only)
+inline constexpr const char* kMacroExtension = ".mac";
+inline constexpr const char* kCatalogueExtension = ".config";
+inline constexpr const char* kLightEffectExtension = ".light";
+inline constexpr const char* kDefaultLightFile = "default_light.json";
+
+// $XDG_DATA_HOME/WHZ04/ (an absolute XDG_DATA_HOME only), else $HOME/.local/share/WHZ04/;
+// "" when neither is set. Does not create anything.
+std::string UserDataRoot();
+
+// UserDataRoot() + folderName + "/", created level by level; "" when folderName is not a plain
+// name or a folder cannot be created.
+std::string UserDeviceFolder(const std::string& folderName);
+
+// The factory data folder with a trailing '/': $WHZ04_DATA_DIR when set, else "DefaultData"
+// beside the executable when it exists, else the installed data folder.
+std::string DefaultDataFolder();
+
+// DefaultDataFolder() + folderName + ".Json".
+std::string DefaultProfilePath(const std::string& folderName);
+
+// folder + uuid + ".Json"; "" when uuid may not name a file (see IsSafeFileId).
+std::string ProfileFilePath(const std::string& folder, const std::string& uuid);
+
+// The folder part of a path, with a trailing '/'; "./" when it has none.
+std::string FolderOfPath(const std::string& path);
+
+}  // namespace whz
