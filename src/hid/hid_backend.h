@@ -37,8 +37,12 @@ class HidConnection {
   // Sends one output report (first byte the report ID). Returns the bytes sent, 0 on time-out,
   // -1 when the device is gone or refused the report.
   virtual int Write(const uint8_t* buf, size_t len, uint32_t timeoutMs) = 0;
-  // Wakes a Read blocked on this connection, which then returns 0.
+  // Wakes a Read blocked on this connection, which then returns 0. An Abort with no Read
+  // waiting makes the next Read return 0 at once (an auto-reset abort event).
   virtual void Abort() = 0;
+  // Ends the connection's use: blocked and later Read and Write calls return 0 promptly.
+  // Called before the connection is released.
+  virtual void Cancel() { Abort(); }
   // Drops the input reports received for this collection and not yet read.
   virtual void Flush() = 0;
 };

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <condition_variable>
+
 #include "common/event.h"
 #include "hid/hid_backend.h"
+#include "hid/report_descriptor.h"
+#include "hid/usage_items.h"
 
 namespace whz {
-
-enum class HidReportType { Input = 0, Output = 1, Feature = 2 };
 
 // Capabilities of the opened top-level collection. Byte lengths include the report ID byte
 // (one byte more than the largest report, also when the device uses no report IDs).
@@ -31,24 +33,6 @@ struct HidCaps {
   std::array<std::array<uint16_t, 256>, 3> reportByteLength{};
 };
 
-// One button or value usage of a report, as the event listeners read it.
-struct UsageItem {
-  bool isButton = false;
-  uint16_t usagePage = 0;
-  uint32_t status = 0;
-  uint32_t reportId = 0;
-  bool isSet = false;
-  // Button items: usage range and the active usages (0 after the last one).
-  uint16_t usageMin = 0;
-  uint16_t usageMax = 0;
-  uint32_t maxUsageCount = 0;
-  std::vector<uint16_t> usages;
-  // Value items.
-  uint16_t usage = 0;
-  uint32_t value = 0;
-  int32_t scaledValue = 0;
-};
-
 class CHidInterface {
  public:
   CHidInterface();
@@ -56,27 +40,41 @@ class CHidInterface {
   CHidInterface(const CHidInterface&) = delete;
   CHidInterface& operator=(const CHidInterface&) = delete;
 
-  // Path list of every present interface (all back ends). True when the whole list was built.
+  // Path list of every present interface (all back ends). True when the whole list was built;
+  // false leaves the list empty.
   bool EnumeratePaths();
   // Next path of the list, or nullptr when absent or exhausted.
   const char* NextPath();
   void FreePaths();
   size_t PathCount() const { return paths_.size(); }
 
-  // Opens path; false (and closed) on failure, with the reason in LastOpenError().
+  // Opens path; false (and closed) on failure, with the reason in LastOpenError(). The
+  // overlapped and exclusive flags are kept for Reopen; transfers are always abortable and
+  // opens always shared.
   bool Open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive);
+  // Opens the stored path again; false (and closed) on failure.
   bool Reopen();
   // Ends waiting transfers and closes; returns only once no transfer is inside the back end.
+  // The capabilities, items and report buffers of the last opening stay readable until the
+  // next Open, so that a listener finishing its last report never reads freed memory.
   void Close();
   bool IsOpen() const;
+  // True once a transfer found the device gone (unplugged); cleared by Open.
+  bool IsGone() const { return gone_.load(std::memory_order_relaxed); }
   const std::string& LastOpenError() const { return lastOpenError_; }
 
-  // 1 when a report was received (bytesRead > 0), 0 otherwise. timeoutMs may be kInfinite.
+  // 1 when a report was received, 0 otherwise (time-out, abort, closed, device gone, or
+  // length below Caps().inputReportByteLength). The report is normalised: first byte the
+  // report ID (0 when the device uses none), zero-filled to inputReportByteLength, which is
+  // then the byte count. timeoutMs may be kInfinite.
   int ReadReport(uint32_t length, uint32_t* bytesRead, uint8_t* buffer, uint32_t timeoutMs);
-  // 1 when the report was sent, 0 otherwise.
+  // Sends the output report whose ID is buffer[0], in that report's own length (the rest of a
+  // longer buffer is not sent). 1 when sent, 0 otherwise (time-out, closed, gone, an ID that
+  // is not an output report of this collection, or a buffer shorter than the report).
   int WriteReport(uint32_t length, uint32_t* bytesWritten, const uint8_t* buffer,
                   uint32_t timeoutMs);
-  // Wakes a ReadReport waiting on this interface (the abort event of the listeners).
+  // Wakes a ReadReport waiting on this interface (the abort event of the listeners); does
+  // nothing when no read is pending.
   void Abort();
   // Drops input reports received and not yet read (a stale reply is never taken for the next).
   void FlushInput();
@@ -94,17 +92,17 @@ class CHidInterface {
   std::vector<UsageItem>& InputItems() { return inputItems_; }
   std::vector<UsageItem>& OutputItems() { return outputItems_; }
   std::vector<UsageItem>& FeatureItems() { return featureItems_; }
+  // The interface's own input buffer; its storage never moves, so a listener may keep its
+  // address across Close and Open.
   std::vector<uint8_t>& InputReport() { return inputReport_; }
 
  private:
-  // Internals are the implementation's.
   struct Parsed;
-  bool ReadCapabilities();
-  void ReleaseOpening();
+  class Transfer;
+  bool ReadCapabilities(const HidConnection& connection);
 
   std::vector<std::string> paths_;
   size_t pathCursor_ = 0;
-  bool listValid_ = false;
 
   bool openForRead_ = false;
   bool openForWrite_ = false;
@@ -113,8 +111,10 @@ class CHidInterface {
   std::string devicePath_;
   std::string lastOpenError_;
 
-  // The connection is shared with transfers in flight so that Close never frees it under them.
+  // The connection is shared with transfers in flight; Close waits for them before it lets go.
   mutable std::mutex connectionLock_;
+  std::condition_variable transfersDone_;
+  int transfersInFlight_ = 0;
   std::shared_ptr<HidConnection> connection_;
   std::shared_ptr<const Parsed> parsed_;
 
@@ -126,6 +126,7 @@ class CHidInterface {
   uint32_t collectionNumber_ = 0;
   std::atomic<bool> readPending_{false};
   std::atomic<bool> writePending_{false};
+  std::atomic<bool> gone_{false};
 };
 
 // 16-bit number after "vid_", "pid_", "&mi_", "&col" (case-insensitive, hexadecimal);
