@@ -42,15 +42,28 @@ int DigitValue(char c) {
   return 99;
 }
 
-// The object's member as text when it is a string, else "".
+// The members an answer may carry and the type each must have.
+struct AnswerMember {
+  const char* key;
+  bool isText;
+};
+constexpr AnswerMember kAnswerMembers[] = {
+    {"path", true}, {"name", true}, {"version_name", true}, {"version", true}, {"device_id", false},
+};
+
+// True when every member present has its type.
+bool HasAnswerShape(const Json::Value& root) {
+  if (!root.isObject()) return false;
+  for (const AnswerMember& m : kAnswerMembers) {
+    const Json::Value& v = root[m.key];
+    if (!v.isNull() && (m.isText ? !v.isString() : !v.isInt())) return false;
+  }
+  return true;
+}
+
 std::string StringMember(const Json::Value& object, const char* key) {
   const Json::Value& v = object[key];
   return v.isString() ? v.asString() : std::string();
-}
-
-int IntMember(const Json::Value& object, const char* key) {
-  const Json::Value& v = object[key];
-  return v.isInt() ? v.asInt() : 0;
 }
 
 // Parses without ever throwing; null when the text is not JSON.
@@ -137,11 +150,11 @@ std::string ListedName(const UpdateRowInput& row) {
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row) {
   UpdateInfo info;
   Json::Value root = ParseJson(answer);
-  if (!root.isObject()) return info;
+  if (!HasAnswerShape(root)) return info;
   info.downloadUrl = StringMember(root, "path");
   info.name = StringMember(root, "name");
   info.versionName = StringMember(root, "version_name");
-  info.deviceId = IntMember(root, "device_id");
+  info.deviceId = root["device_id"].isInt() ? root["device_id"].asInt() : 0;
   std::string version = StringMember(root, "version");
   info.latestVersionText = "V" + version;
   info.currentVersionText = CurrentVersionText(row);

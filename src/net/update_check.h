@@ -91,9 +91,8 @@ std::string ListedVersionText(const UpdateRowInput& row);
 // The list item's name: "AP" for the row whose modelCode is "ALL", else the row's name.
 std::string ListedName(const UpdateRowInput& row);
 
-// Reads an answer. Not a JSON object (truncated, broken, wrong root): status kItemNoInfo and
-// empty fields. Members of the wrong type read as empty or 0. Otherwise status kItemUpdate
-// or kItemCurrent.
+// Reads an answer. Not a JSON object (truncated, broken, wrong root) or a member of the wrong
+// type: status kItemNoInfo and empty fields. Otherwise status kItemUpdate or kItemCurrent.
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row);
 
 // Asks apiBase + "updates" about the row. The outcome says whether the server answered;

@@ -201,7 +201,9 @@ bool WriteLastCheckDate(const std::string& path, const std::string& date) {
   if (path.empty()) return false;
   Json::Value root(Json::objectValue);
   root["updatelasttime"]["value"] = date;
-  return WriteFileAtomically(path, root.toStyledString());
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "   ";
+  return WriteFileAtomically(path, Json::writeString(writer, root) + "\n");
 }
 
 }  // namespace whz

@@ -70,7 +70,7 @@ class HttpClientTest : public ::testing::Test {
 };
 
 TEST_F(HttpClientTest, PostSendsSeparateHeadersAndTheBodyWithItsZero) {
-  const std::string body("app_key=QORIN_1_RQ40M22B_LX3_1&version=105\0", 44);
+  const std::string body("app_key=QORIN_1_RQ40M22B_LX3_1&version=105\0", 43);
   int n = client_.Request("post", server_.Url("/echo"), body, buffer_);
   std::string echo = Text(n);
 
@@ -80,7 +80,7 @@ TEST_F(HttpClientTest, PostSendsSeparateHeadersAndTheBodyWithItsZero) {
   EXPECT_TRUE(head.starts_with("POST /echo HTTP/1.1\r\n")) << head;
   EXPECT_NE(head.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"), std::string::npos);
   EXPECT_NE(head.find("\r\nAccept: application/prs.Qorin.v1+json\r\n"), std::string::npos);
-  EXPECT_NE(head.find("\r\nContent-Length: 44\r\n"), std::string::npos);
+  EXPECT_NE(head.find("\r\nContent-Length: 43\r\n"), std::string::npos);
   EXPECT_NE(head.find("\r\nUser-Agent: WinHTTP Client/1.0\r\n"), std::string::npos);
   EXPECT_EQ(head.find("Expect:"), std::string::npos);
   EXPECT_EQ(echo.substr(headEnd + 4), body);
