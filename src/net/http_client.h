@@ -76,7 +76,8 @@ class HttpClient {
   // Sends GET or POST (compared ignoring case) with the body (its exact bytes, zeros
   // included) and appends the answer to response, cut at response's size. Returns the bytes
   // written; -1 for an empty URL, another method or no curl handle; 0 with kNoLinkServer at
-  // the start of response when the request could not be sent at all.
+  // the start of response when the request could not be sent at all (a stop request gives
+  // 0 without it). The answer's status and completeness are in LastExchange().
   int Request(std::string_view method, const std::string& url, std::string_view body,
               std::span<char> response);
 
