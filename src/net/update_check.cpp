@@ -1,10 +1,9 @@
 #include "net/update_check.h"
 
-#include <json/json.h>
+#include "net/json_text.h"
 
 #include <cctype>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #ifndef WHZ04_APP_VERSION
@@ -64,19 +63,6 @@ bool HasAnswerShape(const Json::Value& root) {
 std::string StringMember(const Json::Value& object, const char* key) {
   const Json::Value& v = object[key];
   return v.isString() ? v.asString() : std::string();
-}
-
-// Parses without ever throwing; null when the text is not JSON.
-Json::Value ParseJson(std::string_view text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return Json::Value();
-  } catch (const std::exception&) {  // nesting beyond the reader's limit
-    return Json::Value();
-  }
-  return root;
 }
 
 }  // namespace
@@ -149,7 +135,7 @@ std::string ListedName(const UpdateRowInput& row) {
 
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row) {
   UpdateInfo info;
-  Json::Value root = ParseJson(answer);
+  Json::Value root = ParseJsonText(answer);
   if (!HasAnswerShape(root)) return info;
   info.downloadUrl = StringMember(root, "path");
   info.name = StringMember(root, "name");

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <memory>
 #include <sstream>
 
 #include "common/log.h"
+#include "net/json_text.h"
 
 #ifndef WHZ04_DATADIR
 #define WHZ04_DATADIR "/usr/local/share"
@@ -67,16 +67,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 Json::Value ParseJsonFile(const std::string& path) {
   std::string text;
-  if (!ReadWholeFile(path, text)) return Json::Value();
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  try {
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, nullptr)) return Json::Value();
-  } catch (const std::exception&) {
-    return Json::Value();
-  }
-  return root;
+  return ReadWholeFile(path, text) ? ParseJsonText(text) : Json::Value();
 }
 
 std::string StringMember(const Json::Value& object, const char* key) {

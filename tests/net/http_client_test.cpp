@@ -37,6 +37,23 @@ HttpSettings Trusting(const std::string& caFile) {
   return settings;
 }
 
+// Runs call, asks stop to stop 300 ms into it, and returns how long the call went on after
+// the request.
+template <class Call>
+std::chrono::steady_clock::duration TimeAfterStop(std::stop_source& stop, Call call) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point stoppedAt;
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stoppedAt = Clock::now();
+    stop.request_stop();
+  });
+  call();
+  Clock::time_point end = Clock::now();
+  stopper.join();
+  return end - stoppedAt;
+}
+
 // A loopback port that nothing listens on.
 int ClosedPort() {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -171,14 +188,8 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebSchemes) {
 TEST_F(HttpClientTest, StopRequestEndsAStalledTransferPromptly) {
   std::stop_source stop;
   HttpClient client(stop.get_token());
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
-  });
-  auto start = std::chrono::steady_clock::now();
-  int n = client.Request("GET", server_.Url("/stall"), {}, buffer_);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  stopper.join();
+  int n = -1;
+  auto elapsed = TimeAfterStop(stop, [&] { n = client.Request("GET", server_.Url("/stall"), {}, buffer_); });
   EXPECT_EQ(n, 0);
   EXPECT_TRUE(client.LastExchange().aborted);
   EXPECT_EQ(client.LastError(), kHttpErrorAborted);
@@ -268,15 +279,9 @@ TEST_F(DownloadTest, ProgressArrivesWhileALargeFileComes) {
 TEST_F(DownloadTest, StopRequestEndsAStalledDownloadAndRemovesThePart) {
   std::stop_source stop;
   HttpClient client(stop.get_token());
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
-  });
-  auto start = std::chrono::steady_clock::now();
   bool ok = true;
-  Calls calls = Fetch(client, server_.Url("/stall"), &ok);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  stopper.join();
+  Calls calls;
+  auto elapsed = TimeAfterStop(stop, [&] { calls = Fetch(client, server_.Url("/stall"), &ok); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(calls.finals, 1);
   EXPECT_TRUE(FilesIn(folder_.Path()).empty());
