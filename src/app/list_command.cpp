@@ -48,33 +48,35 @@ bool IsPresent(ProbeResult::Outcome o) {
 
 }  // namespace
 
-int RunListCommand(std::ostream& out, std::ostream& err) {
+DiscoveryPass RunDiscoveryPass() {
+  DiscoveryPass pass;
   CHidInterface probe;
-  if (!probe.EnumeratePaths()) {
+  pass.listed = probe.EnumeratePaths();
+  while (const char* path = probe.NextPath())
+    pass.probes.emplace_back(path, ProbeInterface(probe, pass.slots, path));
+  return pass;
+}
+
+int RunListCommand(std::ostream& out, std::ostream& err) {
+  const DiscoveryPass pass = RunDiscoveryPass();
+  if (!pass.listed) {
     err << "whz04: the HID interfaces could not be listed\n";
     return 1;
   }
-  SlotList slots;
-  out << probe.PathCount() << " HID interface(s), one line per top-level collection:\n";
-  while (const char* path = probe.NextPath()) {
-    ProbeResult r = ProbeInterface(probe, slots, path);
-    out << "  " << path << "\n      " << Describe(r) << "\n";
-  }
-  probe.FreePaths();
+  out << pass.probes.size() << " HID interface(s), one line per top-level collection:\n";
+  for (const auto& [path, result] : pass.probes)
+    out << "  " << path << "\n      " << Describe(result) << "\n";
   int claimed = 0;
-  for (size_t i = 0; i < slots.Count(); ++i) claimed += slots[i].present ? 1 : 0;
-  out << claimed << " of " << slots.Count() << " slots claimed\n";
+  for (size_t i = 0; i < pass.slots.Count(); ++i) claimed += pass.slots[i].present ? 1 : 0;
+  out << claimed << " of " << pass.slots.Count() << " slots claimed\n";
   return 0;
 }
 
 int RunDetectCommand() {
-  CHidInterface probe;
-  if (!probe.EnumeratePaths()) return 1;
-  SlotList slots;
-  bool found = false;
-  while (const char* path = probe.NextPath())
-    found |= IsPresent(ProbeInterface(probe, slots, path).outcome);
-  return found ? 0 : 1;
+  const DiscoveryPass pass = RunDiscoveryPass();
+  for (const auto& entry : pass.probes)
+    if (IsPresent(entry.second.outcome)) return 0;
+  return 1;
 }
 
 }  // namespace whz

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_updates_command.h"
 #include "app/command_line.h"
 #include "app/demo.h"
 #include "app/list_command.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   }
   if (cl.demo) whz::AttachDemoDevices();
   if (cl.detect) return whz::RunDetectCommand();
+  if (cl.checkUpdates) return whz::RunCheckUpdatesCommand(std::cout, std::cerr);
   // Until the main window exists, listing is what the program does.
   return whz::RunListCommand(std::cout, std::cerr);
 }
