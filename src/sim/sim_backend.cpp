@@ -24,6 +24,13 @@ bool IsSerial(const std::string& serial) {
   });
 }
 
+// A device without USB ids reports vendor and product 0, as its paths carry no markers.
+HidAttributes ReportedAttributes(const SimDeviceModel& model) {
+  HidAttributes attributes = model.attributes;
+  if (!model.usbIds) attributes.vendorId = attributes.productId = 0;
+  return attributes;
+}
+
 }  // namespace
 
 int64_t SimHub::NowUs() const {
@@ -122,7 +129,7 @@ class SimConnection : public HidConnection {
   const SimInterface& iface_;
   const int collection_;
   const uint32_t generation_;
-  const HidAttributes attributes_ = device_->model_.attributes;
+  const HidAttributes attributes_ = ReportedAttributes(device_->model_);
   bool abortPending_ = false;
   bool cancelled_ = false;
   std::array<Queued, kQueueCapacity> queue_{};

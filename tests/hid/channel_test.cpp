@@ -72,7 +72,7 @@ const std::vector<LayoutCase> kLayoutCases = {
        return c.ReadDeviceInfo(info);
      },
      1, {{0x03, 34, 0}}},
-    {"Sessions", [](CCommandChannel& c) { return c.BeginSession() + c.EndSession() - 1; }, 1,
+    {"Sessions", [](CCommandChannel& c) { return c.BeginSession() == 1 && c.EndSession() == 1 ? 1 : 0; }, 1,
      {{0x01, 0, 0}, {0x02, 0, 0}}},
     {"NotifyAndLink",
      [](CCommandChannel& c) { return c.NotifyLightControl() == 1 && c.CheckLink() ? 1 : 0; }, 1,

@@ -40,10 +40,11 @@ TEST_F(SimBackendTest, PathsCarryTheMarkersOfEachCollection) {
 
   SimDeviceModel anonymous = KeyboardModel();
   anonymous.usbIds = false;
-  anonymous.attributes = {};
   const auto pad = backend_->Attach(anonymous, "PAD1");
   EXPECT_EQ(pad->CommandPath(), "sim:PAD1/hid&mi_01&col04");
-  EXPECT_EQ(Open(pad->CommandPath())->Attributes().vendorId, 0);
+  const auto padConnection = Open(pad->CommandPath());
+  EXPECT_EQ(padConnection->Attributes().vendorId, 0);
+  EXPECT_EQ(padConnection->Attributes().productId, 0);
 
   EXPECT_EQ(backend_->Attach(KeyboardModel(), "KB1"), nullptr);     // serial taken
   EXPECT_EQ(backend_->Attach(KeyboardModel(), "K/B&1"), nullptr);   // not letters and digits
