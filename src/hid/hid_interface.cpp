@@ -19,13 +19,15 @@ class CHidInterface::Transfer {
     std::lock_guard lock(owner_.connectionLock_);
     if (!owner_.connection_) return;
     connection_ = owner_.connection_;
-    parsed_ = owner_.parsed_;
     ++owner_.transfersInFlight_;
+    counted_ = true;
     pending_.store(true, std::memory_order_relaxed);
   }
   ~Transfer() {
-    if (!connection_) return;
+    if (!counted_) return;
     pending_.store(false, std::memory_order_relaxed);
+    // Let go first, so that Close releases the connection on its own thread.
+    connection_.reset();
     std::lock_guard lock(owner_.connectionLock_);
     if (--owner_.transfersInFlight_ == 0) owner_.transfersDone_.notify_all();
   }
@@ -33,13 +35,12 @@ class CHidInterface::Transfer {
   Transfer& operator=(const Transfer&) = delete;
 
   HidConnection* connection() const { return connection_.get(); }
-  const Parsed& parsed() const { return *parsed_; }
 
  private:
   CHidInterface& owner_;
   std::atomic<bool>& pending_;
   std::shared_ptr<HidConnection> connection_;
-  std::shared_ptr<const Parsed> parsed_;
+  bool counted_ = false;
 };
 
 CHidInterface::CHidInterface() {

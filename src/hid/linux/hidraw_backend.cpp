@@ -56,11 +56,9 @@ class HidrawBackend final : public HidBackend {
     }
     const std::string hidDeviceName = path.substr(tail + 1);
     std::lock_guard lock(lock_);
+    // A fresh look: hidraw numbers are reused, so the node must still be this device.
+    scanner_.Scan();
     std::shared_ptr<const HidrawNodeInfo> info = scanner_.Find(hidDeviceName);
-    if (!info) {
-      scanner_.Scan();
-      info = scanner_.Find(hidDeviceName);
-    }
     const auto match = info ? std::find(info->paths.begin(), info->paths.end(), path)
                             : std::vector<std::string>::const_iterator{};
     if (!info || match == info->paths.end()) {
