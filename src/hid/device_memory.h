@@ -1,0 +1,82 @@
+#pragma once
+// The firmware memories that the command primitives address, which command reaches which
+// memory, and their sizes per device kind. Device code and the simulated firmware read the
+// same table; what the bytes inside a memory mean belongs to each device kind.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "hid/command_frame.h"
+
+namespace whz {
+
+enum class MemoryRegion : uint8_t {
+  DeviceInfo,  // 34 bytes, read by command 0x03
+  Settings,    // settings slots, 0x05 / 0x06
+  KeyTable,    // 3 bytes per key, 0x07 / 0x09
+  LightTable,  // LED position of each key, 0x1B
+  KeyLight,    // per-key colour pages, 0x0B
+  LedFrame,    // the last live LED frame, 0x12
+  Macro,       // macro image, 0x15
+  Shoot,       // shoot pattern image, 0x17
+  Status,      // status block and other small memory, 0x1A
+};
+inline constexpr size_t kMemoryRegionCount = 9;
+
+enum class MemoryAccess : uint8_t { Read, Write };
+
+struct CommandMemory {
+  uint8_t command;
+  MemoryRegion region;
+  MemoryAccess access;
+};
+
+inline constexpr std::array<CommandMemory, 11> kCommandMemories{{
+    {frame::kReadDeviceInfo, MemoryRegion::DeviceInfo, MemoryAccess::Read},
+    {frame::kReadSettings, MemoryRegion::Settings, MemoryAccess::Read},
+    {frame::kWriteSettings, MemoryRegion::Settings, MemoryAccess::Write},
+    {frame::kReadKeyTable, MemoryRegion::KeyTable, MemoryAccess::Read},
+    {frame::kWriteKeyTable, MemoryRegion::KeyTable, MemoryAccess::Write},
+    {frame::kReadLightTable, MemoryRegion::LightTable, MemoryAccess::Read},
+    {frame::kWriteKeyLightBlock, MemoryRegion::KeyLight, MemoryAccess::Write},
+    {frame::kSendLedFrame, MemoryRegion::LedFrame, MemoryAccess::Write},
+    {frame::kWriteMacroMemory, MemoryRegion::Macro, MemoryAccess::Write},
+    {frame::kWriteShootMemory, MemoryRegion::Shoot, MemoryAccess::Write},
+    {frame::kReadMemory, MemoryRegion::Status, MemoryAccess::Read},
+}};
+
+// The memory a command reads or writes; nullopt for commands without one (sessions, links).
+constexpr std::optional<CommandMemory> MemoryOf(uint8_t command) {
+  for (const CommandMemory& entry : kCommandMemories) {
+    if (entry.command == command) return entry;
+  }
+  return std::nullopt;
+}
+
+// Size in bytes of each memory, indexed by MemoryRegion.
+struct DeviceMemoryLayout {
+  std::array<uint32_t, kMemoryRegionCount> size{};
+  constexpr uint32_t SizeOf(MemoryRegion region) const {
+    return size[static_cast<size_t>(region)];
+  }
+};
+
+inline constexpr uint32_t kStatusBlockSize = 6;  // the status poll reads bytes 0..5 of Status
+
+// The keyboard: 4 settings slots of 44 bytes (a read moves 46), a key table of up to 170
+// keys, 8 custom colour pages of 512 bytes, macro memory of 32 units of 128 bytes.
+inline constexpr DeviceMemoryLayout kKeyboardMemory{{
+    frame::kDeviceInfoSize,  // DeviceInfo
+    256,              // Settings
+    512,              // KeyTable
+    170,              // LightTable
+    8 * 512,          // KeyLight
+    512,              // LedFrame
+    32 * 128,         // Macro
+    4096,             // Shoot
+    64,               // Status
+}};
+
+}  // namespace whz

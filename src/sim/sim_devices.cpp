@@ -1,0 +1,106 @@
+#include "sim/sim_devices.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace whz {
+namespace {
+
+constexpr uint8_t kKeyboardReportId = 1;
+constexpr uint8_t kSystemControlReportId = 2;
+constexpr uint8_t kConsumerReportId = 3;
+
+// Boot keyboard without report IDs: modifiers, a reserved byte, six key codes; five LEDs.
+const std::vector<uint8_t> kBootKeyboardDescriptor = {
+    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01,                          // Generic Desktop, Keyboard
+    0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,  //   modifier bits
+    0x75, 0x01, 0x95, 0x08, 0x81, 0x02,                          //
+    0x75, 0x08, 0x95, 0x01, 0x81, 0x01,                          //   reserved byte
+    0x19, 0x00, 0x2A, 0xFF, 0x00, 0x15, 0x00, 0x26, 0xFF, 0x00,  //   key array
+    0x75, 0x08, 0x95, 0x06, 0x81, 0x00,                          //
+    0x05, 0x08, 0x19, 0x01, 0x29, 0x05, 0x75, 0x01, 0x95, 0x05,  //   LEDs
+    0x91, 0x02, 0x75, 0x03, 0x95, 0x01, 0x91, 0x01,              //
+    0xC0,
+};
+
+// Interface 1: four top-level collections.
+const std::vector<uint8_t> kKeyboardInterface1Descriptor = {
+    // Keyboard, report ID 1: modifiers and a bitmap of key codes 0x00..0x77.
+    0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x85, kKeyboardReportId,  //
+    0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,   //
+    0x75, 0x01, 0x95, 0x08, 0x81, 0x02,                           //
+    0x19, 0x00, 0x29, 0x77, 0x95, 0x78, 0x81, 0x02,               //
+    0xC0,
+    // System Control, report ID 2: power down, sleep, wake up.
+    0x05, 0x01, 0x09, 0x80, 0xA1, 0x01, 0x85, kSystemControlReportId,  //
+    0x19, 0x81, 0x29, 0x83, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01,        //
+    0x95, 0x03, 0x81, 0x02, 0x95, 0x05, 0x81, 0x01,                    //
+    0xC0,
+    // Consumer Control, report ID 3: one 16-bit usage (also the device's notifications).
+    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, kConsumerReportId,  //
+    0x19, 0x00, 0x2A, 0xFF, 0x0F, 0x15, 0x00, 0x26, 0xFF, 0x0F,   //
+    0x75, 0x10, 0x95, 0x01, 0x81, 0x00,                           //
+    0xC0,
+    // Vendor 0xFF1C / 0x92, report ID 4: 63-byte input and output reports.
+    0x06, 0x1C, 0xFF, 0x09, 0x92, 0xA1, 0x01, 0x85, frame::kReportId,  //
+    0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,              //
+    0x09, 0x01, 0x81, 0x02,                                            //
+    0x09, 0x02, 0x91, 0x02,                                            //
+    0xC0,
+};
+
+constexpr uint8_t kMacroUnits = 32;  // macro capacity in 128-byte units (info byte 6)
+
+std::vector<uint8_t> KeyboardDeviceInfo() {
+  std::vector<uint8_t> info(frame::kDeviceInfoSize, 0);
+  info[0] = 0x01;  // kind
+  info[5] = kKeyboardKeyCount;
+  info[6] = kMacroUnits;
+  info[32] = static_cast<uint8_t>(kKeyboardVersion);
+  info[33] = static_cast<uint8_t>(kKeyboardVersion >> 8);
+  return info;
+}
+
+// Factory key table: one 3-byte entry per key (type 0, the key's own index, 0).
+std::vector<uint8_t> KeyboardKeyTable() {
+  std::vector<uint8_t> table(kKeyboardKeyCount * 3, 0);
+  for (uint8_t key = 0; key < kKeyboardKeyCount; ++key) table[key * 3 + 1] = key;
+  return table;
+}
+
+// Factory LED table: key k sits at LED position k.
+std::vector<uint8_t> KeyboardLightTable() {
+  std::vector<uint8_t> table(kKeyboardKeyCount);
+  for (uint8_t key = 0; key < kKeyboardKeyCount; ++key) table[key] = key;
+  return table;
+}
+
+}  // namespace
+
+SimDeviceModel KeyboardModel() {
+  SimDeviceModel model;
+  model.kindName = "keyboard";
+  model.attributes = {kKeyboardVendorId, kKeyboardProductId, kKeyboardVersion};
+  model.interfaces.push_back({0, kBootKeyboardDescriptor, {{0x01, 0x06, {0}}}, -1, -1});
+  model.interfaces.push_back({1,
+                              kKeyboardInterface1Descriptor,
+                              {{0x01, 0x06, {kKeyboardReportId}},
+                               {0x01, 0x80, {kSystemControlReportId}},
+                               {0x0C, 0x01, {kConsumerReportId}},
+                               {0xFF1C, 0x92, {frame::kReportId}}},
+                              3,
+                              2});
+
+  SimFirmwareConfig& firmware = model.firmware;
+  firmware.layout = kKeyboardMemory;
+  firmware.eventReportId = kConsumerReportId;
+  auto factory = [&firmware](MemoryRegion region) -> std::vector<uint8_t>& {
+    return firmware.factory[static_cast<size_t>(region)];
+  };
+  factory(MemoryRegion::DeviceInfo) = KeyboardDeviceInfo();
+  factory(MemoryRegion::KeyTable) = KeyboardKeyTable();
+  factory(MemoryRegion::LightTable) = KeyboardLightTable();
+  return model;
+}
+
+}  // namespace whz

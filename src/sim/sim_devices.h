@@ -1,0 +1,47 @@
+#pragma once
+// What a simulated device is: its USB identity, its HID interfaces with their report
+// descriptors and top-level collections, and its firmware. One model per device kind.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "hid/hid_backend.h"
+#include "sim/sim_firmware.h"
+
+namespace whz {
+
+struct SimCollection {
+  uint16_t usagePage = 0;
+  uint16_t usage = 0;
+  std::vector<uint8_t> inputReportIds;  // input reports routed to this collection (0: no ID)
+};
+
+struct SimInterface {
+  uint8_t number = 0;
+  std::vector<uint8_t> descriptor;  // the whole interface's report descriptor
+  std::vector<SimCollection> collections;  // top-level collections in descriptor order
+  int commandCollection = -1;  // index of the collection that carries the command frames
+  int eventCollection = -1;    // index of the collection that carries the event reports
+};
+
+struct SimDeviceModel {
+  std::string kindName;
+  HidAttributes attributes;
+  // False for devices whose paths carry no "vid_"/"pid_" markers (vendor and product read 0).
+  bool usbIds = true;
+  std::vector<SimInterface> interfaces;
+  SimFirmwareConfig firmware;
+};
+
+inline constexpr uint16_t kKeyboardVendorId = 0x3A7D;
+inline constexpr uint16_t kKeyboardProductId = 0x5041;
+inline constexpr uint16_t kKeyboardVersion = 0x0103;
+inline constexpr uint8_t kKeyboardKeyCount = 126;
+
+// The keyboard: interface 0 a boot keyboard; interface 1 with a keyboard, a system control,
+// a Consumer Control (report ID 3, the event collection) and the vendor collection 0xFF1C /
+// 0x92 (report ID 4, 63-byte input and output reports, the command collection).
+SimDeviceModel KeyboardModel();
+
+}  // namespace whz
