@@ -51,16 +51,19 @@ QLayout* CContainerUI::ItemLayout() const {
 }
 
 int CContainerUI::LayoutIndexOf(int index) const {
+  // Past the end means after the last child control, before any trailing spacer.
   const QLayout* layout = ItemLayout();
   if (layout == nullptr) return 0;
   int seen = 0;
+  int afterLast = 0;
   for (int i = 0; i < layout->count(); ++i) {
     QWidget* w = layout->itemAt(i)->widget();
     CControlUI* c = w != nullptr ? CControlUI::FromWidget(w) : nullptr;
     if (c == nullptr || c->IsRemoved()) continue;
     if (seen++ == index) return i;
+    afterLast = i + 1;
   }
-  return layout->count();
+  return afterLast;
 }
 
 bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
@@ -107,9 +110,8 @@ int CContainerUI::GetCount() const {
 CControlUI* CContainerUI::GetItemAt(int index) const {
   if (index < 0) return nullptr;
   const QLayout* layout = ItemLayout();
-  const int at = LayoutIndexOf(index);
-  if (layout == nullptr || at >= layout->count()) return nullptr;
-  return CControlUI::FromWidget(layout->itemAt(at)->widget());
+  if (layout == nullptr || index >= GetCount()) return nullptr;
+  return CControlUI::FromWidget(layout->itemAt(LayoutIndexOf(index))->widget());
 }
 
 int CContainerUI::GetItemIndex(CControlUI* control) const {

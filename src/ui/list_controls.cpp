@@ -155,26 +155,35 @@ void CListContainerElementUI::paintEvent(QPaintEvent* e) {
 
 // ---- list
 
-CListUI::CListUI(QWidget* parent) : UiWidget(parent), content_(new QWidget) {
+CListUI::CListUI(QWidget* parent) : UiWidget(parent) {
   setWidgetResizable(true);
   setFocusPolicy(Qt::NoFocus);  // the rows take the focus
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  content_->setObjectName(QStringLiteral("list_content"));
-  auto* box = new QVBoxLayout(content_);
-  box->setContentsMargins(0, 0, 0, 0);
-  box->setSpacing(0);
-  box->addStretch(1);
-  setWidget(content_);
+  Box();
 }
 
 void* CListUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "List") ? this : CContainerUI::GetInterface(name);
 }
 
-QBoxLayout* CListUI::Box() { return static_cast<QBoxLayout*>(content_->layout()); }
+QBoxLayout* CListUI::Box() {
+  // Rows live in the scroll area's content widget (the skin's, when it declared one).
+  QWidget* content = widget();
+  if (content == nullptr) {
+    content = new QWidget;
+    content->setObjectName(QStringLiteral("list_content"));
+    setWidget(content);
+  }
+  if (auto* box = qobject_cast<QBoxLayout*>(content->layout())) return box;
+  auto* box = new QVBoxLayout(content);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  box->addStretch(1);
+  return box;
+}
 
-QLayout* CListUI::ItemLayout() const { return content_->layout(); }
+QLayout* CListUI::ItemLayout() const { return widget() != nullptr ? widget()->layout() : nullptr; }
 
 void CListUI::AdoptRow(CControlUI* control) {
   if (auto* row = dynamic_cast<CListElementBase*>(control)) {
@@ -187,7 +196,8 @@ bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || index < 0 || index > GetCount()) return false;
-  Box()->insertWidget(index, control->GetWidget());
+  QBoxLayout* box = Box();
+  box->insertWidget(LayoutIndexOf(index), control->GetWidget());
   if (control->IsOwnVisible()) control->GetWidget()->setVisible(true);
   AdoptRow(control);
   if (curSel_ >= index) ++curSel_;

@@ -103,7 +103,6 @@ class CListUI : public UiWidget<QScrollArea, CContainerUI> {
   friend class CListElementBase;
   void OnRowPressed(CControlUI* row, bool toggle);
   void AdoptRow(CControlUI* control);
-  QWidget* content_;
   int curSel_ = -1;
   uint32_t hotFrame_ = 0xFF4A9EFF;
 };
