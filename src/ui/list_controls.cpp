@@ -79,7 +79,7 @@ void CListElementBase::SetSelectedFlag(CControlUI* self, bool selected) {
 }
 
 void CListElementBase::PaintRowFrame(CControlUI* self, QPainter& painter) const {
-  if (!hot_ || selected_) return;
+  if (!hot_ || IsChosen()) return;
   const uint32_t colour = list_ != nullptr ? list_->GetHotFrameColor() : 0xFF4A9EFF;
   painter.setPen(QPen(ArgbToColor(colour), 1));
   painter.setBrush(Qt::NoBrush);

@@ -21,6 +21,8 @@ class CListElementBase {
   virtual ~CListElementBase() = default;
   CListUI* GetOwnerList() const { return list_; }
   bool IsSelected() const { return selected_; }
+  // Whether the row counts as chosen for its hover frame (the default: selected).
+  virtual bool IsChosen() const { return selected_; }
   bool IsHot() const { return hot_; }
   void SetContextMenuEnabled(bool on) { contextMenu_ = on; }
   bool IsContextMenuEnabled() const { return contextMenu_; }
