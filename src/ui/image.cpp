@@ -1,0 +1,195 @@
+#include "ui/image.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <list>
+#include <map>
+#include <memory>
+#include <regex>
+
+#include "ui/control.h"
+#include "ui/resource_manager.h"
+
+namespace whz {
+
+namespace {
+
+// Loaded sources: bitmaps as images, SVG files as renderers.
+struct Source {
+  QImage bitmap;
+  std::shared_ptr<QSvgRenderer> svg;
+  bool Valid() const { return !bitmap.isNull() || (svg && svg->isValid()); }
+  QSize Size() const { return svg ? svg->defaultSize() : bitmap.size(); }
+};
+
+std::map<std::string, Source>& Sources() {
+  static std::map<std::string, Source> sources;
+  return sources;
+}
+
+// Rendered images by (image string, size, tint); bounded, least recently used dropped first.
+struct RenderCache {
+  static constexpr size_t kCapacity = 512;
+  std::list<QString> order;
+  QHash<QString, std::pair<QImage, std::list<QString>::iterator>> images;
+
+  const QImage* Find(const QString& key) {
+    auto it = images.find(key);
+    if (it == images.end()) return nullptr;
+    order.splice(order.begin(), order, it->second);
+    return &it->first;
+  }
+  const QImage* Put(const QString& key, QImage image) {
+    if (images.size() >= static_cast<qsizetype>(kCapacity)) {
+      images.remove(order.back());
+      order.pop_back();
+    }
+    order.push_front(key);
+    return &images.insert(key, {std::move(image), order.begin()}).value().first;
+  }
+  void Clear() {
+    images.clear();
+    order.clear();
+  }
+};
+
+RenderCache& Rendered() {
+  static RenderCache cache;
+  return cache;
+}
+
+const Source& LoadSource(const std::string& file) {
+  auto& sources = Sources();
+  auto it = sources.find(file);
+  if (it != sources.end()) return it->second;
+  Source source;
+  const QString path = QString::fromStdString(CResourceManager::GetInstance().ResolvePath(file));
+  if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
+    source.svg = std::make_shared<QSvgRenderer>(path);
+  } else {
+    source.bitmap.load(path);
+  }
+  return sources.emplace(file, std::move(source)).first->second;
+}
+
+QImage Render(const ImageSpec& spec, const QSize& size) {
+  const Source& source = LoadSource(spec.file);
+  if (!source.Valid() || size.isEmpty()) return {};
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (source.svg) {
+    const QRectF view = spec.source.isNull() ? QRectF(QPointF(0, 0), source.Size()) : QRectF(spec.source);
+    source.svg->setViewBox(view);
+    source.svg->render(&p, QRectF(QPointF(0, 0), size));
+    source.svg->setViewBox(QRectF(QPointF(0, 0), source.Size()));
+  } else {
+    const QRect from = spec.source.isNull() ? source.bitmap.rect() : spec.source;
+    p.drawImage(QRect(QPoint(0, 0), size), source.bitmap, from);
+  }
+  return out;
+}
+
+QRect DestRect(const ImageSpec& spec, const QRect& rect) {
+  if (spec.dest.isNull()) return rect;
+  return spec.dest.translated(rect.topLeft());
+}
+
+}  // namespace
+
+ImageSpec ParseImageString(const std::string& text) {
+  ImageSpec spec;
+  static const std::regex kPair(R"((\w+)\s*=\s*'([^']*)')");
+  bool anyPair = false;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPair); it != std::sregex_iterator(); ++it) {
+    anyPair = true;
+    const std::string key = (*it)[1];
+    const std::string value = (*it)[2];
+    int v[4];
+    if (key == "file") {
+      spec.file = value;
+    } else if (key == "source" && ParseInts(value, v, 4)) {
+      spec.source = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
+    } else if (key == "dest" && ParseInts(value, v, 4)) {
+      spec.dest = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
+    } else if (key == "fade" && ParseInts(value, v, 1)) {
+      spec.fade = std::clamp(v[0], 0, 255);
+    }
+  }
+  if (!anyPair) spec.file = text;
+  spec.valid = !spec.file.empty();
+  return spec;
+}
+
+std::string MakeImageString(const std::string& file, const QRect& source) {
+  std::string out = "file='" + file + "'";
+  if (!source.isNull()) {
+    out += " source='" + std::to_string(source.left()) + "," + std::to_string(source.top()) + "," +
+           std::to_string(source.right() + 1) + "," + std::to_string(source.bottom() + 1) + "'";
+  }
+  return out;
+}
+
+QSize ImageFileSize(const std::string& path) {
+  const Source& source = LoadSource(path);
+  return source.Valid() ? source.Size() : QSize();
+}
+
+QImage RenderImage(const std::string& image, const QSize& size) {
+  const ImageSpec spec = ParseImageString(image);
+  if (!spec.valid) return {};
+  const QString key = QString::fromStdString(image) + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+  if (const QImage* hit = Rendered().Find(key)) return *hit;
+  QImage out = Render(spec, size);
+  if (out.isNull()) return out;
+  return *Rendered().Put(key, std::move(out));
+}
+
+bool DrawImageString(QPainter& painter, const QRect& rect, const std::string& image) {
+  const ImageSpec spec = ParseImageString(image);
+  if (!spec.valid) return false;
+  const QRect dest = DestRect(spec, rect);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QImage img = RenderImage(image, (QSizeF(dest.size()) * ratio).toSize());
+  if (img.isNull()) return false;
+  const qreal opacity = painter.opacity();
+  if (spec.fade < 255) painter.setOpacity(opacity * spec.fade / 255.0);
+  painter.drawImage(dest, img);
+  painter.setOpacity(opacity);
+  return true;
+}
+
+bool DrawTintedImage(QPainter& painter, const QRect& rect, const std::string& image, QRgb colour,
+                     int level) {
+  const ImageSpec spec = ParseImageString(image);
+  if (!spec.valid) return false;
+  const QRect dest = DestRect(spec, rect);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const QSize size = (QSizeF(dest.size()) * ratio).toSize();
+  level = std::clamp(level, 0, 255);
+  const QString key = QString::fromStdString(image) +
+                      QStringLiteral("|%1x%2|tint %3 %4").arg(size.width()).arg(size.height())
+                          .arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(level);
+  const QImage* tinted = Rendered().Find(key);
+  if (tinted == nullptr) {
+    QImage base = RenderImage(image, size);
+    if (base.isNull()) return false;
+    QPainter p(&base);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(base.rect(), QColor::fromRgb(qRed(colour), qGreen(colour), qBlue(colour), level));
+    p.end();
+    tinted = Rendered().Put(key, std::move(base));
+  }
+  painter.drawImage(dest, *tinted);
+  return true;
+}
+
+void ClearImageCache() {
+  Sources().clear();
+  Rendered().Clear();
+}
+
+}  // namespace whz
