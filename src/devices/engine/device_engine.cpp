@@ -219,6 +219,11 @@ void DeviceEngine::RippleSeed() {
   ripple_.Seed();
 }
 
+void DeviceEngine::RippleSeedRing() {
+  std::lock_guard lock(stateLock_);
+  ripple_.SeedRing(LedCount());
+}
+
 void DeviceEngine::RippleFade(int index, int /*mode*/) {
   std::lock_guard lock(stateLock_);
   ripple_.Fade(index);

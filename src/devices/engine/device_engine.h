@@ -159,6 +159,8 @@ class DeviceEngine {
   virtual void StepFlashFourColour();
   virtual void StepOff();
   virtual void RippleSeed();
+  // The LED-ring variant of RippleSeed (mouse pad, headset).
+  void RippleSeedRing();
   void RippleFade(int index, int mode);
   void RippleShift(bool forward);
   void RippleClear();
