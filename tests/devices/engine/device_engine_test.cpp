@@ -5,6 +5,7 @@
 
 #include "devices/engine/light_tables.h"
 #include "engine_fixture.h"
+#include "light_setting.h"
 
 namespace whz {
 namespace {
@@ -15,19 +16,7 @@ using light::kColourWheel;
 // Pad mode numbers.
 constexpr uint8_t kSpectrum = 1, kBreathe = 2, kStatic = 3, kFlash = 4, kCustom = 5, kOff = 8;
 
-LightSetting Light(uint8_t mode, uint8_t brightness, uint8_t speed, uint8_t direction,
-                   uint8_t multi, light::Rgb colour = {10, 200, 30}) {
-  LightSetting s;
-  s[lb::kMode] = mode;
-  s[lb::kBrightness] = brightness;
-  s[lb::kSpeed] = speed;
-  s[lb::kDirection] = direction;
-  s[lb::kMultiColour] = multi;
-  s[lb::kRed] = colour.r;
-  s[lb::kGreen] = colour.g;
-  s[lb::kBlue] = colour.b;
-  return s;
-}
+using test::Light;
 
 class PadEngineTest : public test::EngineTest {
  protected:

@@ -7,6 +7,7 @@
 #include "devices/engine/function_state.h"
 #include "devices/engine/light_frame.h"
 #include "devices/engine/light_tables.h"
+#include "light_setting.h"
 
 namespace whz {
 namespace {
@@ -14,19 +15,7 @@ namespace {
 namespace lb = light_byte;
 using light::kColourWheel;
 
-LightSetting Setting(uint8_t brightness, uint8_t speed, uint8_t direction, uint8_t multi,
-                     light::Rgb colour = {10, 200, 30}, uint8_t mode = 0) {
-  LightSetting s;
-  s[lb::kMode] = mode;
-  s[lb::kBrightness] = brightness;
-  s[lb::kSpeed] = speed;
-  s[lb::kDirection] = direction;
-  s[lb::kMultiColour] = multi;
-  s[lb::kRed] = colour.r;
-  s[lb::kGreen] = colour.g;
-  s[lb::kBlue] = colour.b;
-  return s;
-}
+using test::Light;
 
 TEST(LightTables, AdvanceStaysInsideTheTableOfTheEffectThatMovesIt) {
   struct Case {
@@ -67,7 +56,7 @@ class GeneratorTest : public ::testing::Test {
 };
 
 TEST_F(GeneratorTest, BreathingWalksTheWheelInStridesOf16AndUses192Once) {
-  const LightSetting s = Setting(4, 4, 1, 1);
+  const LightSetting s = Light(0, 4, 4, 1, 1);
   std::vector<int> indexes;
   for (int cycle = 0; cycle < 15; ++cycle) {
     for (int step = 0; step < 128; ++step) effects::StepBreathe(s, c_, leds_);
@@ -80,7 +69,7 @@ TEST_F(GeneratorTest, BreathingWalksTheWheelInStridesOf16AndUses192Once) {
 TEST_F(GeneratorTest, StaleCursorsFromAnotherEffectNeverReadPastATable) {
   // A spectrum left position 191; breathing forward wraps to the curve's start.
   c_.position = 191;
-  effects::StepBreathe(Setting(4, 0, 1, 0), c_, leds_);
+  effects::StepBreathe(Light(0, 4, 0, 1, 0), c_, leds_);
   EXPECT_EQ(c_.position, 0);
   EXPECT_EQ(Led(), (LedColour{10, 200, 30, 0}));
 
@@ -88,7 +77,7 @@ TEST_F(GeneratorTest, StaleCursorsFromAnotherEffectNeverReadPastATable) {
   c_ = {};
   c_.colourIndex = 192;
   c_.position = 10;
-  effects::StepBreatheFourColour(Setting(4, 0, 1, 0), c_, leds_);
+  effects::StepBreatheFourColour(Light(0, 4, 0, 1, 0), c_, leds_);
   EXPECT_EQ(c_.colourIndex, 0);
   EXPECT_EQ(Led(), (LedColour{0, 255, 180, light::Scale(light::kBreathCurve[11], 255)}));
 
@@ -97,13 +86,13 @@ TEST_F(GeneratorTest, StaleCursorsFromAnotherEffectNeverReadPastATable) {
   c_.blinkOn = 1;
   c_.lastToggle = 1000;
   c_.position = 100;
-  effects::StepFlashFourColour(Setting(4, 4, 1, 0), c_, leds_, 1001);
+  effects::StepFlashFourColour(Light(0, 4, 4, 1, 0), c_, leds_, 1001);
   EXPECT_EQ(c_.position, 0);
   EXPECT_EQ(Led(), (LedColour{0, 255, 180, 255}));
 }
 
 TEST_F(GeneratorTest, FlashTogglesEveryHalfPeriodAndIsDarkInBetween) {
-  const LightSetting s = Setting(1, 4, 1, 1);
+  const LightSetting s = Light(0, 1, 4, 1, 1);
   c_.lastToggle = 0;
   effects::StepFlash(s, c_, leds_, 1399);
   EXPECT_EQ(leds_.Get(0), 0u);
@@ -124,7 +113,7 @@ TEST(PerLedEffects, BreathingPhaseWrapsInsideTheCurveForEverySpeed) {
   for (uint8_t speed : {0, 1, 2, 3, 4, 7}) {
     LedBank leds;
     leds.SetCount(1);
-    LightSetting s = Setting(4, speed, 0, 1);
+    LightSetting s = Light(0, 4, speed, 0, 1);
     s[lb::kPresent] = 1;
     PerLedEffects effects;
     effects.Load({s}, leds, 0);  // one breathing step
@@ -142,9 +131,9 @@ TEST(PerLedEffects, StepsTouchOnlyTheirOwnLeds) {
   leds.SetCount(5);
   leds.Fill(PackLed(1, 2, 3, 4));
   std::vector<LightSetting> records(5);
-  records[0] = Setting(2, 0, 0, 0, {9, 8, 7}, 1);  // static
-  records[1] = Setting(2, 0, 0, 0, {9, 8, 7}, 4);  // off
-  records[2] = Setting(4, 4, 0, 0, {9, 8, 7}, 3);  // colour cycle, not present: untouched
+  records[0] = Light(1, 2, 0, 0, 0, {9, 8, 7});  // static
+  records[1] = Light(4, 2, 0, 0, 0, {9, 8, 7});  // off
+  records[2] = Light(3, 4, 4, 0, 0, {9, 8, 7});  // colour cycle, not present: untouched
   records[3] = records[2];
   records[3][lb::kPresent] = 1;
   PerLedEffects effects;
