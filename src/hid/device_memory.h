@@ -79,4 +79,29 @@ inline constexpr DeviceMemoryLayout kKeyboardMemory{{
     64,               // Status
 }};
 
+// The mouse: 4 settings slots of 64 bytes, a key table of up to 170 keys, live frames of up to
+// 170 LEDs, macro memory of 16 units of 128 bytes, 4 shoot patterns.
+inline constexpr DeviceMemoryLayout kMouseMemory{{
+    frame::kDeviceInfoSize,  // DeviceInfo
+    256,                     // Settings
+    512,                     // KeyTable
+    0,                       // LightTable
+    0,                       // KeyLight
+    512,                     // LedFrame
+    16 * 128,                // Macro
+    4096,                    // Shoot
+    64,                      // Status
+}};
+
+// The mouse pad: 4 settings slots of 44 bytes (a read moves 46), live frames, no keys.
+inline constexpr DeviceMemoryLayout kMousePadMemory{{
+    frame::kDeviceInfoSize, 256, 0, 0, 0, 512, 0, 0, 64,
+}};
+
+// The headset: 4 settings slots (read at slot x 44, written at slot x 64); its LEDs take
+// output reports (headset_led_report.h), whose image the LedFrame memory holds.
+inline constexpr DeviceMemoryLayout kHeadsetMemory{{
+    frame::kDeviceInfoSize, 256, 0, 0, 0, 84, 0, 0, 64,
+}};
+
 }  // namespace whz

@@ -183,6 +183,10 @@ int SimConnection::Write(const uint8_t* buf, size_t len, uint32_t timeoutMs) {
     if (cancelled_) return 0;
     if (GoneLocked() || len == 0) return -1;
     if (collection_ != iface_.commandCollection) return static_cast<int>(len);
+    if (iface_.ledReportId != 0 && buf[0] == iface_.ledReportId) {
+      device_->firmware_.HandleLedReport(buf, len);
+      return static_cast<int>(len);
+    }
     const SimResponse response = device_->firmware_.HandleRequest(buf, len);
     for (uint8_t i = 0; i < response.replyCount; ++i) {
       device_->DeliverLocked(iface_, collection_, response.replies[i]);
@@ -387,6 +391,10 @@ std::unique_ptr<HidConnection> SimBackend::Open(const std::string& path, bool /*
 std::shared_ptr<SimBackend> MakeDemoBackend() {
   auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
   backend->Attach(KeyboardModel(), "DEMO1");
+  // Devices without USB ids take the mouse slots before the pad slots, in enumeration order.
+  backend->Attach(MouseModel(), "DEMO2");
+  backend->Attach(MousePadModel(), "DEMO3");
+  backend->Attach(HeadsetModel(), "DEMO4");
   return backend;
 }
 

@@ -121,7 +121,8 @@ class SimBackend : public HidBackend {
   std::vector<std::shared_ptr<SimDevice>> devices_;  // guarded by hub_->mutex
 };
 
-// The devices the program's --demo mode shows: for now the keyboard, serial "DEMO1".
+// The devices the program's --demo mode shows: keyboard "DEMO1", mouse "DEMO2", mouse pad
+// "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots).
 std::shared_ptr<SimBackend> MakeDemoBackend();
 
 }  // namespace whz

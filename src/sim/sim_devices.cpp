@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "hid/headset_led_report.h"
+
 namespace whz {
 namespace {
 
@@ -75,6 +77,82 @@ std::vector<uint8_t> KeyboardLightTable() {
   return table;
 }
 
+// Boot mouse without report IDs: five buttons, X, Y and wheel.
+const std::vector<uint8_t> kBootMouseDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00,  // Mouse, Pointer
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x05, 0x15, 0x00, 0x25, 0x01,  //   buttons 1..5
+    0x95, 0x05, 0x75, 0x01, 0x81, 0x02, 0x95, 0x01, 0x75, 0x03,  //
+    0x81, 0x01,                                                  //   padding
+    0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x09, 0x38, 0x15, 0x81,  //   X, Y, wheel
+    0x25, 0x7F, 0x75, 0x08, 0x95, 0x03, 0x81, 0x06,              //
+    0xC0, 0xC0,
+};
+
+// Headset interface 3: one Consumer Control collection with the volume keys (report ID 3),
+// the command frames (report ID 4, 63-byte input and output) and the LED report (ID 0xFF).
+const std::vector<uint8_t> kHeadsetDescriptor = {
+    0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01,                                //
+    0x85, kConsumerReportId, 0x19, 0x00, 0x2A, 0xFF, 0x0F, 0x15, 0x00,  //
+    0x26, 0xFF, 0x0F, 0x75, 0x10, 0x95, 0x01, 0x81, 0x00,              //
+    0x85, frame::kReportId, 0x06, 0x1C, 0xFF, 0x15, 0x00, 0x26, 0xFF,  //
+    0x00, 0x75, 0x08, 0x95, 0x3F, 0x09, 0x01, 0x81, 0x02,              //
+    0x09, 0x02, 0x91, 0x02,                                            //
+    0x85, headset_led::kReportId, 0x09, 0x03, 0x95,                    //
+    static_cast<uint8_t>(headset_led::kReportSize - 1), 0x91, 0x02,    //
+    0xC0,
+};
+
+std::vector<uint8_t> DeviceInfo(uint8_t kindByte, uint16_t version, uint8_t keyCount,
+                                uint8_t macroUnits) {
+  std::vector<uint8_t> info(frame::kDeviceInfoSize, 0);
+  info[0] = kindByte;
+  info[5] = keyCount;
+  info[6] = macroUnits;
+  info[32] = static_cast<uint8_t>(version);
+  info[33] = static_cast<uint8_t>(version >> 8);
+  return info;
+}
+
+std::vector<uint8_t> FactoryStatus() {
+  std::vector<uint8_t> status(kStatusBlockSize, 0);
+  status[0] = kSimBatteryLevel;
+  return status;
+}
+
+// Factory key table: one 3-byte entry per key (type 0, the key's own index, 0).
+std::vector<uint8_t> IdentityKeyTable(uint8_t keys) {
+  std::vector<uint8_t> table(keys * 3u, 0);
+  for (uint8_t key = 0; key < keys; ++key) table[key * 3u + 1] = key;
+  return table;
+}
+
+// Interface 1 of the mouse and the pad: the keyboard's four collections.
+SimInterface VendorInterface1() {
+  return {1,
+          kKeyboardInterface1Descriptor,
+          {{0x01, 0x06, {kKeyboardReportId}},
+           {0x01, 0x80, {kSystemControlReportId}},
+           {0x0C, 0x01, {kConsumerReportId}},
+           {0xFF1C, 0x92, {frame::kReportId}}},
+          3,
+          2};
+}
+
+SimDeviceModel WithoutUsbIds(const char* kindName, uint16_t version,
+                             const DeviceMemoryLayout& layout) {
+  SimDeviceModel model;
+  model.kindName = kindName;
+  model.attributes = {0, 0, version};
+  model.usbIds = false;
+  model.firmware.layout = layout;
+  model.firmware.eventReportId = kConsumerReportId;
+  return model;
+}
+
+std::vector<uint8_t>& Factory(SimDeviceModel& model, MemoryRegion region) {
+  return model.firmware.factory[static_cast<size_t>(region)];
+}
+
 }  // namespace
 
 SimDeviceModel KeyboardModel() {
@@ -100,6 +178,42 @@ SimDeviceModel KeyboardModel() {
   factory(MemoryRegion::DeviceInfo) = KeyboardDeviceInfo();
   factory(MemoryRegion::KeyTable) = KeyboardKeyTable();
   factory(MemoryRegion::LightTable) = KeyboardLightTable();
+  return model;
+}
+
+SimDeviceModel MouseModel() {
+  SimDeviceModel model = WithoutUsbIds("mouse", kMouseVersion, kMouseMemory);
+  model.interfaces.push_back({0, kBootMouseDescriptor, {{0x01, 0x02, {0}}}, -1, -1});
+  model.interfaces.push_back(VendorInterface1());
+  std::vector<uint8_t> info = DeviceInfo(0x02, kMouseVersion, kMouseKeyCount, 16);
+  info[11] = kMouseDpiStep;
+  info[12] = static_cast<uint8_t>(kMouseMaxDpiSlider);
+  info[13] = static_cast<uint8_t>(kMouseMaxDpiSlider >> 8);
+  info[14] = static_cast<uint8_t>(kMouseMinDpi);
+  info[15] = static_cast<uint8_t>(kMouseMinDpi >> 8);
+  Factory(model, MemoryRegion::DeviceInfo) = info;
+  Factory(model, MemoryRegion::KeyTable) = IdentityKeyTable(kMouseKeyCount);
+  Factory(model, MemoryRegion::Status) = FactoryStatus();
+  return model;
+}
+
+SimDeviceModel MousePadModel() {
+  SimDeviceModel model = WithoutUsbIds("mouse pad", kMousePadVersion, kMousePadMemory);
+  model.interfaces.push_back({0, kBootKeyboardDescriptor, {{0x01, 0x06, {0}}}, -1, -1});
+  model.interfaces.push_back(VendorInterface1());
+  Factory(model, MemoryRegion::DeviceInfo) = DeviceInfo(0x03, kMousePadVersion, 0, 0);
+  Factory(model, MemoryRegion::Status) = FactoryStatus();
+  return model;
+}
+
+SimDeviceModel HeadsetModel() {
+  SimDeviceModel model = WithoutUsbIds("headset", kHeadsetVersion, kHeadsetMemory);
+  SimInterface iface{3, kHeadsetDescriptor, {{0x0C, 0x01, {kConsumerReportId, frame::kReportId}}},
+                     0, -1};
+  iface.ledReportId = headset_led::kReportId;
+  model.interfaces.push_back(iface);
+  Factory(model, MemoryRegion::DeviceInfo) = DeviceInfo(0x07, kHeadsetVersion, 0, 0);
+  Factory(model, MemoryRegion::Status) = FactoryStatus();
   return model;
 }
 

@@ -23,6 +23,8 @@ struct SimInterface {
   std::vector<SimCollection> collections;  // top-level collections in descriptor order
   int commandCollection = -1;  // index of the collection that carries the command frames
   int eventCollection = -1;    // index of the collection that carries the event reports
+  // Output report ID of the headset's LED reports on the command collection (0: none).
+  uint8_t ledReportId = 0;
 };
 
 struct SimDeviceModel {
@@ -43,5 +45,25 @@ inline constexpr uint8_t kKeyboardKeyCount = 126;
 // a Consumer Control (report ID 3, the event collection) and the vendor collection 0xFF1C /
 // 0x92 (report ID 4, 63-byte input and output reports, the command collection).
 SimDeviceModel KeyboardModel();
+
+inline constexpr uint16_t kMouseVersion = 0x0105;
+inline constexpr uint16_t kMousePadVersion = 0x0102;
+inline constexpr uint16_t kHeadsetVersion = 0x0100;
+inline constexpr uint8_t kMouseKeyCount = 10;
+inline constexpr uint8_t kMouseDpiStep = 50;
+inline constexpr uint16_t kMouseMaxDpiSlider = 520;
+inline constexpr uint16_t kMouseMinDpi = 100;
+inline constexpr uint8_t kSimBatteryLevel = 85;
+
+// Devices without USB ids (paths carry no vid/pid, attributes read 0). The mouse and the pad:
+// interface 1 with a keyboard, a system control, a Consumer Control (report ID 3, the event
+// collection, "&col03") and the vendor collection (report ID 4, "&col04", the command
+// collection), as on the keyboard; the mouse also has a boot mouse on interface 0, the pad a
+// boot keyboard. The headset: interface 3 with one Consumer Control collection that carries
+// its volume keys (report ID 3), the command frames (report ID 4) and its 17-byte LED output
+// report (ID 0xFF); it has no event collection.
+SimDeviceModel MouseModel();
+SimDeviceModel MousePadModel();
+SimDeviceModel HeadsetModel();
 
 }  // namespace whz

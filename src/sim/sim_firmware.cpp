@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hid/headset_led_report.h"
+
 namespace whz {
 namespace {
 
@@ -143,6 +145,21 @@ SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
   }
   response.replies[response.replyCount++] = reply;
   return response;
+}
+
+bool SimFirmware::HandleLedReport(const uint8_t* report, size_t length) {
+  ++ledReportCount_;
+  const int at = length == headset_led::kReportSize
+                     ? headset_led::ImageOffset(report[headset_led::kTargetAt],
+                                                report[headset_led::kBlockAt])
+                     : -1;
+  std::vector<uint8_t>& image = Memory(MemoryRegion::LedFrame);
+  if (at < 0 || at + headset_led::kLedsPerBlock > image.size()) {
+    ++violationCount_;
+    return false;
+  }
+  std::memcpy(image.data() + at, report + headset_led::kDataAt, headset_led::kLedsPerBlock);
+  return true;
 }
 
 SimReport SimFirmware::EventReport(uint16_t usage) const {

@@ -88,6 +88,10 @@ class SimFirmware {
 
   // Takes one output report of the command collection; returns the replies it sends.
   SimResponse HandleRequest(const uint8_t* report, size_t length);
+  // Takes one LED output report of the headset into the LED image (LedFrame memory); false,
+  // and counted as a violation, when its length, target or block code is not the headset's.
+  bool HandleLedReport(const uint8_t* report, size_t length);
+  uint32_t LedReportCount() const { return ledReportCount_; }
   // The event collection's input report that carries usage (a Consumer Control usage).
   SimReport EventReport(uint16_t usage) const;
 
@@ -122,6 +126,7 @@ class SimFirmware {
   std::vector<SimFrameRecord> frames_;
   std::array<uint32_t, 256> commandCounts_{};
   uint32_t violationCount_ = 0;
+  uint32_t ledReportCount_ = 0;
   bool recording_ = true;
   bool inSession_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include "common/event.h"
 #include "hid/hid_interface.h"
+#include "hid/interface_probe.h"
 
 namespace whz {
 namespace {
@@ -146,12 +147,28 @@ TEST_F(SimBackendTest, AbortWakesAnEndlessRead) {
   listener.join();
 }
 
-TEST_F(SimBackendTest, DemoBackendHasTheKeyboard) {
+TEST_F(SimBackendTest, DemoDevicesClaimEverySlot) {
   const auto demo = MakeDemoBackend();
-  std::vector<std::string> paths;
-  ASSERT_TRUE(demo->Enumerate(paths));
-  EXPECT_EQ(paths.size(), 5u);
+  SetHidBackends({demo});
   EXPECT_EQ(demo->Find("DEMO1")->Model().kindName, "keyboard");
+  CHidInterface probe;
+  ASSERT_TRUE(probe.EnumeratePaths());
+  EXPECT_EQ(probe.PathCount(), 16u);
+  SlotList slots;
+  std::vector<std::pair<int, std::string>> claimed;
+  while (const char* path = probe.NextPath()) {
+    const ProbeResult r = ProbeInterface(probe, slots, path);
+    if (r.outcome == ProbeResult::Outcome::Claimed) claimed.emplace_back(r.slot, path);
+  }
+  SetHidBackends({});
+  // Devices without USB ids fill the mouse rows first, then the pad rows.
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "sim:DEMO1/vid_3a7d&pid_5041&mi_01&col03"}, {0, "sim:DEMO1/vid_3a7d&pid_5041&mi_01&col04"},
+      {3, "sim:DEMO2/hid&mi_01&col03"}, {2, "sim:DEMO2/hid&mi_01&col04"},
+      {5, "sim:DEMO3/hid&mi_01&col03"}, {4, "sim:DEMO3/hid&mi_01&col04"},
+      {6, "sim:DEMO4/hid&mi_03"}};
+  EXPECT_EQ(claimed, expected);
+  EXPECT_TRUE(slots.AllSlotsTaken());
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#include "devices/device_registration.h"
+
+#include "devices/headset/orvane_ri6533_device.h"
+#include "devices/keyboard/orvane_keyboard_device.h"
+#include "devices/mouse/orvane_mouse_device.h"
+#include "devices/mousepad/orvane_mouse_pad_device.h"
+#include "ui/dialog_builder.h"
+
+namespace whz {
+namespace {
+
+template <class T>
+CControlUI* Make() {
+  return new T();
+}
+
+}  // namespace
+
+void RegisterDeviceControls() {
+  CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
+  CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);
+  CDialogBuilder::RegisterControl(COrvaneKeyboardDevice::kClassName, Make<COrvaneKeyboardDevice>);
+  CDialogBuilder::RegisterControl(COrvaneMousePadDevice::kClassName, Make<COrvaneMousePadDevice>);
+  CDialogBuilder::RegisterControl(COrvaneRI6533Device::kClassName, Make<COrvaneRI6533Device>);
+}
+
+}  // namespace whz

@@ -1,0 +1,201 @@
+#include "devices/orvane_usb_device.h"
+
+#include <QWidget>
+
+#include "controls/custom_controls.h"
+#include "devices/engine/function_state.h"
+#include "profile/folders.h"
+#include "profile/text.h"
+#include "ui/paint_manager.h"
+#include "ui/window.h"
+
+namespace whz {
+namespace {
+
+constexpr const char* kSelectPanelName = "SelectPanel";
+constexpr const char* kKeyButtonClass = "DeviceKeyButton";
+constexpr const char* kKeyPrefix = "key_";
+constexpr const char* kLightPrefix = "light_";
+constexpr const char* kLightPanelName = "LightControlItem";
+constexpr const char* kProfilePanelName = "DeviceProfileItem";
+constexpr const char* kFunctionSwitchName = "device_function_switch";
+constexpr const char* kKeyFunctionSwitchName = "device_key_function_switch";
+constexpr uint32_t kWhiteFullLevel = PackLed(255, 255, 255, 255);
+
+// Every control inside root, in tree order.
+std::vector<CControlUI*> Descendants(CControlUI* root) {
+  std::vector<CControlUI*> out;
+  if (root == nullptr) return out;
+  for (QWidget* w : root->GetWidget()->findChildren<QWidget*>()) {
+    if (CControlUI* c = CControlUI::FromWidget(w)) out.push_back(c);
+  }
+  return out;
+}
+
+void Bind(std::vector<CDeviceKeyButtonUI*>& buttons, long index, CDeviceKeyButtonUI* button) {
+  if (index >= 0 && index < static_cast<long>(buttons.size())) buttons[index] = button;
+}
+
+}  // namespace
+
+COrvaneUSBDevice::COrvaneUSBDevice(QWidget* parent)
+    : COrvaneUSBDevice(std::make_unique<DeviceEngine>(EngineConfigForKind(0)), parent) {}
+
+COrvaneUSBDevice::COrvaneUSBDevice(std::unique_ptr<DeviceEngine> engine, QWidget* parent)
+    : CHorizontalLayoutUI(parent), engine_(std::move(engine)) {
+  engine_->SetSyncRequestHandler([this](uint32_t delayMs) { RequestSync(delayMs); });
+}
+
+// Kinds stop the threads in their own destructors; this covers a base page used as it is.
+COrvaneUSBDevice::~COrvaneUSBDevice() { Shutdown(); }
+
+void* COrvaneUSBDevice::GetInterface(const std::string& name) {
+  return EqualsNoCase(name, kClassName) ? this : CHorizontalLayoutUI::GetInterface(name);
+}
+
+void COrvaneUSBDevice::Shutdown() {
+  engine_->CloseEventChannel();
+  engine_->Shutdown();
+}
+
+void COrvaneUSBDevice::InitDeviceView() {
+  if (selectPanel_ == nullptr) selectPanel_ = FindSubControl(kSelectPanelName);
+  for (CControlUI* control : Descendants(selectPanel_)) {
+    if (control->GetClass() != kKeyButtonClass) continue;
+    auto* button = static_cast<CDeviceKeyButtonUI*>(control->GetInterface(kKeyButtonClass));
+    std::string prefix;
+    long index = -1;
+    if (button == nullptr || !SplitIndexedName(control->GetName(), &prefix, &index)) continue;
+    if (prefix == kKeyPrefix) Bind(keyButtons_, index, button);
+    if (prefix == kLightPrefix) {
+      Bind(ledButtons_, index, button);
+      if (index >= 0 && index < static_cast<long>(ledButtons_.size())) ShowLed(button, kWhiteFullLevel);
+    }
+  }
+}
+
+void COrvaneUSBDevice::ShowLed(CDeviceKeyButtonUI* button, uint32_t packed) {
+  const LedColour v = UnpackLed(packed);
+  button->SetLight(uint32_t{v.r} << 16 | uint32_t{v.g} << 8 | v.b, v.level, true);
+}
+
+void COrvaneUSBDevice::SendLightFrame() {
+  if (!engine_->IsLightControlEnabled()) return;
+  const int count = std::min(engine_->LedCount(), static_cast<int>(ledButtons_.size()));
+  for (int i = 0; i < count; ++i) {
+    CDeviceKeyButtonUI* button = ledButtons_[static_cast<size_t>(i)];
+    if (button != nullptr && button->IsVisible()) ShowLed(button, engine_->GetLedValue(i));
+  }
+  engine_->SendLightFrame();
+}
+
+CTabLayoutUI* COrvaneUSBDevice::FindSwitch(CTabLayoutUI*& cache, const char* name) {
+  if (cache == nullptr) {
+    if (CControlUI* c = FindSubControl(name)) cache = static_cast<CTabLayoutUI*>(c->GetInterface("TabLayout"));
+  }
+  return cache;
+}
+
+void COrvaneUSBDevice::ShowFunctionState(int state) {
+  functionState_ = state;
+  const FunctionPages pages = PagesForFunctionState(state, GetKind());
+  if (pages.functionPage != FunctionPages::kUnchanged) {
+    if (CTabLayoutUI* f = FindSwitch(functionSwitch_, kFunctionSwitchName)) f->SelectItem(pages.functionPage);
+  }
+  if (pages.keyFunctionPage != FunctionPages::kUnchanged) {
+    if (CTabLayoutUI* k = FindSwitch(keyFunctionSwitch_, kKeyFunctionSwitchName)) k->SelectItem(pages.keyFunctionPage);
+  }
+}
+
+void COrvaneUSBDevice::SetProfileIdSource(std::function<std::string()> chosenUuid) {
+  profileIdSource_ = std::move(chosenUuid);
+}
+
+const std::string& COrvaneUSBDevice::EnsureProfileId() {
+  if (profileId_.empty() && profileIdSource_) profileId_ = profileIdSource_();
+  return profileId_;
+}
+
+std::string COrvaneUSBDevice::GetProfilePath() {
+  const std::string& id = EnsureProfileId();
+  const std::string folder = UserDeviceFolder(folderName_);
+  if (id.empty() || folder.empty()) return {};
+  return ProfileFilePath(folder, id);
+}
+
+std::string COrvaneUSBDevice::GetDefaultProfilePath() const { return DefaultProfilePath(folderName_); }
+
+std::string COrvaneUSBDevice::GetCataloguePath() const {
+  const std::string folder = UserDeviceFolder(folderName_);
+  return folder.empty() || configName_.empty() ? std::string() : folder + configName_ + kCatalogueExtension;
+}
+
+void COrvaneUSBDevice::SetKeyCount(int count) {
+  count = std::max(count, 0);
+  if (count != static_cast<int>(keyButtons_.size())) keyButtons_.assign(static_cast<size_t>(count), nullptr);
+}
+
+void COrvaneUSBDevice::SetLedCount(int count) {
+  engine_->SetLedCount(count);
+  const auto leds = static_cast<size_t>(engine_->LedCount());
+  if (leds != ledButtons_.size()) ledButtons_.assign(leds, nullptr);
+}
+
+void COrvaneUSBDevice::SetPowerFlag(int flag) {
+  powerFlag_ = flag;
+  if (powerPanel_ != nullptr) powerPanel_->ShowPowerFlag(flag);
+}
+
+void COrvaneUSBDevice::SetPowerPanel(IDevicePowerPanel* panel) {
+  powerPanel_ = panel;
+  if (powerPanel_ != nullptr) powerPanel_->ShowPowerFlag(powerFlag_);
+}
+
+void COrvaneUSBDevice::SetDeviceItem(CControlUI* item) {
+  deviceItem_ = item;
+  syncTarget_.store(item);
+  itemManager_.store(item != nullptr ? item->GetManager() : nullptr);
+}
+
+bool COrvaneUSBDevice::OpenEventChannel(const std::string& path) {
+  // The item may have joined its window since SetDeviceItem.
+  if (deviceItem_ != nullptr) itemManager_.store(deviceItem_->GetManager());
+  return engine_->OpenEventChannel(path);
+}
+
+bool COrvaneUSBDevice::ReopenEventChannel(const std::string& path) {
+  engine_->CloseEventChannel();
+  return OpenEventChannel(path);
+}
+
+// Listener thread: a restarted timer, so that several requests in a row lead to one sync.
+void COrvaneUSBDevice::RequestSync(uint32_t delayMs) {
+  CPaintManagerUI* manager = itemManager_.load();
+  CControlUI* item = syncTarget_.load();
+  if (manager != nullptr && item != nullptr) manager->SetTimer(item, device::kTimerSyncRequest, delayMs);
+}
+
+void COrvaneUSBDevice::LoadLightCatalogues() {
+  ::whz::LoadCatalogues(catalogues_, CatalogueFilesFor(GetKind(), folderName_), modelVariant_);
+}
+
+void COrvaneUSBDevice::PollDeviceStatus() {
+  const std::optional<StatusBlock> block = engine_->PollStatus();
+  if (!block) return;
+  if (powerPanel_ != nullptr) powerPanel_->ShowStatus(block->bytes.data(), block->bytes.size());
+  if (mainWindow_ != nullptr) {
+    mainWindow_->SendMessage(device::kMsgPowerStatus, block->bytes[StatusBlock::kNotify], 0);
+  }
+}
+
+CControlUI* COrvaneUSBDevice::LightPanel() {
+  if (lightPanel_ == nullptr) lightPanel_ = FindSubControl(kLightPanelName);
+  return lightPanel_;
+}
+
+CControlUI* COrvaneUSBDevice::ProfilePanel() {
+  if (profilePanel_ == nullptr) profilePanel_ = FindSubControl(kProfilePanelName);
+  return profilePanel_;
+}
+
+}  // namespace whz

@@ -1,0 +1,220 @@
+#pragma once
+// COrvaneUSBDevice: the common base of every device kind and at the same time the device's
+// page in the main window (a horizontal layout built from the device's skin). The page holds
+// the identity and panels and shows the LED previews; everything that needs no window (the
+// channels, the LED model, the generators, the light thread, the listener, the status poll)
+// lives in its DeviceEngine.
+//
+// Threads: every function here runs on the UI thread. The listener reaches the UI thread only
+// by starting the selector item's sync timer. The owner calls Shutdown() before it destroys
+// the page; each kind's destructor calls it too, so no device thread outlives the kind.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/device_panels.h"
+#include "devices/engine/catalogues.h"
+#include "devices/engine/device_engine.h"
+#include "hid/command_channel.h"
+#include "profile/records.h"
+#include "ui/containers.h"
+
+namespace whz {
+
+class CDeviceKeyButtonUI;
+class CPaintManagerUI;
+class CTabLayoutUI;
+class WindowImplBase;
+
+class COrvaneUSBDevice : public CHorizontalLayoutUI {
+ public:
+  static constexpr const char* kClassName = "OrvaneUSBDevice";
+  static constexpr size_t kKeyTableBytes = 512;
+
+  explicit COrvaneUSBDevice(QWidget* parent = nullptr);
+  ~COrvaneUSBDevice() override;
+
+  std::string GetClass() const override { return kClassName; }
+  void* GetInterface(const std::string& name) override;
+
+  // Stops the light thread and the listener and closes the event channel. Idempotent.
+  void Shutdown();
+
+  // --- Operations every kind provides (the base behaviour in the comments)
+  // Binds the preview buttons: "key_N" and "light_N" DeviceKeyButtons under "SelectPanel"
+  // (N below the key or LED count); light buttons show white at full level.
+  virtual void InitDeviceView();
+  virtual void ApplyProfileToRuntime() {}
+  virtual void StepBreathe() { engine_->StepBreathe(); }
+  virtual void StepBreatheFourColour() { engine_->StepBreatheFourColour(); }
+  virtual void StepStatic() { engine_->StepStatic(); }
+  virtual void StepSpectrum() { engine_->StepSpectrum(); }
+  virtual void StepFlash() { engine_->StepFlash(); }
+  virtual void StepFlashFourColour() { engine_->StepFlashFourColour(); }
+  virtual void StepOff() { engine_->StepOff(); }
+  // Shows the LED values on the previews and sends them to the device (unless light control
+  // is off); a failed frame holds frames back for a while without blocking.
+  virtual void SendLightFrame();
+  virtual void RefreshZonePreviewA() {}
+  virtual void RefreshZonePreviewB() {}
+  // packed = red | green << 8 | blue << 16 | level << 24; out of range: ignored / 0.
+  virtual void SetLedValue(int index, uint32_t packed) { engine_->SetLedValue(index, packed); }
+  virtual uint32_t GetLedValue(int index) const { return engine_->GetLedValue(index); }
+  virtual void OnDeviceReady() {}
+  virtual void OnDeviceSyncRequest() {}
+  virtual void OnTimer1003() {}
+  virtual void OnTimer1004() {}
+  virtual void OnPeriodicPoll() {}
+  // 1 on success, 0 (or the failing primitive's code) on failure; the base returns 0.
+  virtual int LoadProfile() { return 0; }
+  virtual void RefreshView() {}
+  virtual void ValidateMacroBindings() {}
+  virtual void RestoreDefaultProfile() {}
+  virtual int WriteKeyTable(int /*page*/, const std::vector<KeyAssignment>& /*list*/) { return 0; }
+  virtual int WriteKeyAssignments() { return 0; }
+  virtual int DownloadMacros() { return 0; }
+  virtual int WriteDeviceSettings(int /*slot*/, int /*first*/, int /*flag*/, int /*width*/,
+                                  int /*height*/) {
+    return 0;
+  }
+  virtual int SendKeyLightFrame() { return 0; }
+  virtual void LoadCatalogues() {}
+  virtual void RippleFade(int index, int mode) { engine_->RippleFade(index, mode); }
+  virtual void RippleSeed() { engine_->RippleSeed(); }
+  virtual void RippleShift(bool forward) { engine_->RippleShift(forward); }
+  virtual void RippleClear() { engine_->RippleClear(); }
+  // Stores state and selects the pages of "device_function_switch" and
+  // "device_key_function_switch" (see PagesForFunctionState).
+  virtual void ShowFunctionState(int state);
+  virtual int GetFunctionState() const { return functionState_; }
+  virtual void OpenProfileFiles() {}
+  virtual std::string GetProfileName() const { return {}; }
+  virtual void SaveProfile() {}
+  virtual void SetModelVariant(uint32_t value) { modelVariant_ = value; }
+  virtual uint32_t GetModelVariant() const { return modelVariant_; }
+  virtual void SetLightSettings(const LightSetting& record) { engine_->SetLightSetting(0, record); }
+  virtual void SetLightSettings2(const LightSetting& record) { engine_->SetLightSetting(1, record); }
+  virtual void SetLightSettings3(const LightSetting& record) { engine_->SetLightSetting(2, record); }
+  virtual void SelectKey(int index) { selectedKey_ = index; }
+
+  // --- Identity and environment (set by the main window when it builds the page)
+  void SetModelName(const std::string& name) { modelName_ = name; }
+  const std::string& GetModelName() const { return modelName_; }
+  void SetMainWindow(WindowImplBase* window) { mainWindow_ = window; }
+  WindowImplBase* GetMainWindow() const { return mainWindow_; }
+  void SetProfileId(const std::string& id) { profileId_ = id; }
+  const std::string& GetProfileId() const { return profileId_; }
+  void SetConfigName(const std::string& name) { configName_ = name; }
+  const std::string& GetConfigName() const { return configName_; }
+  void SetFolderName(const std::string& name) { folderName_ = name; }
+  const std::string& GetFolderName() const { return folderName_; }
+  // The chosen profile's UUID, asked for whenever the profile id is still empty (the profile
+  // panel sets it), so that a profile path never binds an empty id.
+  void SetProfileIdSource(std::function<std::string()> chosenUuid);
+  // The profile id, taken from the source first when empty; "" when there is none yet.
+  const std::string& EnsureProfileId();
+  // UserDeviceFolder + profile id + ".Json"; "" while there is no profile id or folder.
+  std::string GetProfilePath();
+  std::string GetDefaultProfilePath() const;
+  // UserDeviceFolder + configName + ".config"; "" without a folder.
+  std::string GetCataloguePath() const;
+
+  void SetKeyCount(int count);
+  int GetKeyCount() const { return static_cast<int>(keyButtons_.size()); }
+  void SetLedCount(int count);
+  int GetLedCount() const { return engine_->LedCount(); }
+  void SetIdentity(const DeviceSlot& slot) { engine_->SetIdentity(slot); }
+  DeviceSlot GetIdentity() const { return engine_->Identity(); }
+  uint16_t GetKind() const { return engine_->Kind(); }
+  uint16_t GetRole() const { return engine_->Role(); }
+  void SetPowerFlag(int flag);
+  int GetPowerFlag() const { return powerFlag_; }
+  void SetPowerPanel(IDevicePowerPanel* panel);
+  IDevicePowerPanel* GetPowerPanel() const { return powerPanel_; }
+  // The selector item that runs this device's timers.
+  void SetDeviceItem(CControlUI* item);
+  CControlUI* GetDeviceItem() const { return deviceItem_; }
+  CControlUI* GetSelectPanel() const { return selectPanel_; }
+  LightSetting GetLightRecord() const { return engine_->GetLightSetting(0); }
+  // Turning light control on tells a keyboard (NotifyLightControl).
+  void SetLightControl(bool enabled) { engine_->SetLightControl(enabled); }
+  bool IsLightControlEnabled() const { return engine_->IsLightControlEnabled(); }
+  void SetPreviewEnabled(bool enabled) { previewEnabled_ = enabled; }
+  bool IsPreviewEnabled() const { return previewEnabled_; }
+  int GetSelectedKey() const { return selectedKey_; }
+
+  // --- Channels and threads
+  CCommandChannel& CommandChannel() { return engine_->CommandChannel(); }
+  CCommandChannel& EventChannel() { return engine_->EventChannel(); }
+  // Open the interface on path and mark the channel open; false when it cannot be opened.
+  bool OpenCommandChannel(const std::string& path) { return engine_->OpenCommandChannel(path); }
+  void CloseCommandChannel() { engine_->CloseCommandChannel(); }
+  // Opens the event interface and starts the listener, whose sync requests start the
+  // selector item's sync timer.
+  bool OpenEventChannel(const std::string& path);
+  bool ReopenEventChannel(const std::string& path);
+  void CloseEventChannel() { engine_->CloseEventChannel(); }
+  void StartLightThread() { engine_->StartLightThread(); }
+  void StopLightThread() { engine_->StopLightThread(); }
+
+  // --- Device image and lists
+  DeviceInfoRecord& DeviceInfo() { return deviceInfo_; }
+  std::array<uint8_t, kKeyTableBytes>& KeyTableImage() { return keyTable_; }
+  const LightCatalogues& Catalogues() const { return catalogues_; }
+  const std::vector<CDeviceKeyButtonUI*>& LedButtons() const { return ledButtons_; }
+  const std::vector<CDeviceKeyButtonUI*>& KeyButtons() const { return keyButtons_; }
+  DeviceEngine& Engine() { return *engine_; }
+
+ protected:
+  // Kinds pass their own engine.
+  COrvaneUSBDevice(std::unique_ptr<DeviceEngine> engine, QWidget* parent);
+
+  // Fills the catalogues from the kind's files (the LoadCatalogues of every kind).
+  void LoadLightCatalogues();
+  // The status poll: the block goes to the power panel and byte 4 to the main window.
+  void PollDeviceStatus();
+  // The page's "LightControlItem" and "DeviceProfileItem" (null when the skin has none).
+  CControlUI* LightPanel();
+  CControlUI* ProfilePanel();
+  // Shows a packed LED value on a preview button.
+  static void ShowLed(CDeviceKeyButtonUI* button, uint32_t packed);
+
+ private:
+  CTabLayoutUI* FindSwitch(CTabLayoutUI*& cache, const char* name);
+  void RequestSync(uint32_t delayMs);
+
+  std::unique_ptr<DeviceEngine> engine_;
+  std::string modelName_;
+  std::string profileId_;
+  std::string configName_;
+  std::string folderName_;
+  std::function<std::string()> profileIdSource_;
+  WindowImplBase* mainWindow_ = nullptr;
+  uint32_t modelVariant_ = 0;
+  int powerFlag_ = 0;
+  IDevicePowerPanel* powerPanel_ = nullptr;
+  CControlUI* deviceItem_ = nullptr;
+  // The item's window manager, read by the listener thread to start the sync timer.
+  std::atomic<CPaintManagerUI*> itemManager_{nullptr};
+  std::atomic<CControlUI*> syncTarget_{nullptr};
+
+  CControlUI* selectPanel_ = nullptr;
+  CControlUI* lightPanel_ = nullptr;
+  CControlUI* profilePanel_ = nullptr;
+  CTabLayoutUI* functionSwitch_ = nullptr;
+  CTabLayoutUI* keyFunctionSwitch_ = nullptr;
+  int functionState_ = 1;
+  int selectedKey_ = -1;
+  bool previewEnabled_ = true;
+
+  std::vector<CDeviceKeyButtonUI*> ledButtons_;
+  std::vector<CDeviceKeyButtonUI*> keyButtons_;
+  DeviceInfoRecord deviceInfo_;
+  std::array<uint8_t, kKeyTableBytes> keyTable_{};
+  LightCatalogues catalogues_;
+};
+
+}  // namespace whz
