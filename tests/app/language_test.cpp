@@ -1,6 +1,8 @@
 // Language catalogue, stored choice, the language switch with its fonts, the private fonts,
 // and the language files' coverage.
 #include <gtest/gtest.h>
+
+#include "../ui/ui_test_main.h"
 #include <stdlib.h>
 
 #include <QApplication>
@@ -28,14 +30,6 @@ const std::string kSource = WHZ04_SOURCE_DIR;
 const std::string kCatalogue = kSource + "/resources/DefaultData/Language.config";
 const std::string kSkin = kSource + "/resources/skin/";
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "language_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
 std::set<std::string> KeysOf(const std::string& path) {
   std::set<std::string> keys;
   QFile file(QString::fromStdString(path));
@@ -53,7 +47,7 @@ std::set<std::string> KeysOf(const std::string& path) {
 class LanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    test::App();
     std::string pattern = (fs::temp_directory_path() / "whz04-lang-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
     CResourceManager::GetInstance().SetSkinFolder(kSkin);
@@ -163,7 +157,7 @@ TEST(LanguageFilesTest, BothLanguagesDefineTheSameKeysWithSafeTexts) {
 }
 
 TEST(FontsTest, PrivateFontsLoadAndTheSkinFacesReachRealFamilies) {
-  App();
+  test::App();
   {
     PrivateFonts none;
     EXPECT_EQ(none.Load("/nonexistent/"), 0);

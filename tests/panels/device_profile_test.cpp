@@ -1,5 +1,7 @@
 // The profile panel built from its skin over a temporary user folder.
 #include <gtest/gtest.h>
+
+#include "../ui/ui_test_main.h"
 #include <stdlib.h>
 
 #include <QApplication>
@@ -22,14 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kSource = WHZ04_SOURCE_DIR;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "profile_panel_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
-
 struct FakeDevice : IProfileOwner {
   std::vector<std::string> loaded;
   void LoadChosenProfile(const std::string& uuid) override { loaded.push_back(uuid); }
@@ -43,7 +37,7 @@ struct Recorder : INotifyUI {
 class ProfilePanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    test::App();
     CResourceManager::GetInstance().SetSkinFolder(kSource + "/resources/skin/");
     RegisterDeviceProfileControl();
     std::string pattern = (fs::temp_directory_path() / "whz04-panel-XXXXXX").string();

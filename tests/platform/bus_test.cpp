@@ -14,22 +14,12 @@
 #include <QTest>
 #include <cstdlib>
 
+#include "core_app.h"
 #include "platform/os/app_bus.h"
 #include "platform/os/power_events.h"
 
 namespace whz {
 namespace {
-
-// Runs the event loop until cond holds (at most 10 s).
-#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 10000)) << #cond
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "bus_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  return *app;
-}
 
 // Records the signals another program sees.
 class SignalRecorder : public QObject {
@@ -71,7 +61,7 @@ class FakeLogind : public QObject {
 class BusTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    test::CoreApp();
     if (std::getenv("WHZ04_TEST_PRIVATE_BUS") == nullptr) GTEST_SKIP() << "dbus-run-session is not installed";
     ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
     peer_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "peer"));

@@ -9,26 +9,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core_app.h"
 #include "platform/os/single_instance.h"
 
 namespace whz {
 namespace {
 
-// Runs the event loop until cond holds (at most 10 s).
-#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 10000)) << #cond
-
-QCoreApplication& App() {
-  static int argc = 1;
-  static char name[] = "instance_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QCoreApplication(argc, argv);
-  return *app;
-}
-
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    App();
+    test::CoreApp();
     std::string pattern = (std::filesystem::temp_directory_path() / "whz04-instance-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
   }

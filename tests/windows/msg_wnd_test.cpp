@@ -1,6 +1,8 @@
 // The message box on the program's skin: texts, buttons, results and the DPI rule.
 #include <gtest/gtest.h>
 
+#include "../ui/ui_test_main.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -15,14 +17,6 @@ namespace whz {
 namespace {
 
 const std::string kSkin = std::string(WHZ04_SOURCE_DIR) + "/resources/skin/";
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "msgbox_test";
-  static char* argv[] = {name, nullptr};
-  static auto* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // What the box showed while it was open.
 struct Seen {
@@ -57,7 +51,7 @@ void Click(QWidget* box, const char* name) {
 class MsgBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    App();
+    test::App();
     auto& resources = CResourceManager::GetInstance();
     resources.SetSkinFolder(kSkin);
     ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));

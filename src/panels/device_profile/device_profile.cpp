@@ -40,6 +40,8 @@ const std::vector<TabRule>& TabRules() {
   return rules;
 }
 
+ProfileResult NotLoaded() { return {ProfileStatus::ReadFailed, -1, {}}; }
+
 std::string FileFilter() {
   return CResourceManager::GetInstance().Translate("profile_file_filter_text") + " (" + kProfileFilePatterns + ")";
 }
@@ -145,12 +147,14 @@ bool CDeviceProfileUI::IsProfileMenuShown() const {
   return menu != nullptr && menu->IsOwnVisible();
 }
 
-ProfileResult CDeviceProfileUI::AddProfile() {
-  if (!store_) return {ProfileStatus::ReadFailed, -1, {}};
-  const int chosen = GetChosenIndex();
-  const ProfileResult result = store_->Add();
+ProfileResult CDeviceProfileUI::KeepSelection(const ProfileResult& result, int chosen) {
   if (result.ok()) FillCombo(chosen);
   return result;
+}
+
+ProfileResult CDeviceProfileUI::AddProfile() {
+  if (!store_) return NotLoaded();
+  return KeepSelection(store_->Add(), GetChosenIndex());
 }
 
 ProfileResult CDeviceProfileUI::DeleteProfile() {
@@ -167,28 +171,23 @@ ProfileResult CDeviceProfileUI::DeleteProfile() {
 }
 
 ProfileResult CDeviceProfileUI::CopyProfile() {
-  if (!store_) return {ProfileStatus::ReadFailed, -1, {}};
+  if (!store_) return NotLoaded();
   const int chosen = GetChosenIndex();
-  const ProfileResult result = store_->Copy(chosen);
-  if (result.ok()) FillCombo(chosen);
-  return result;
+  return KeepSelection(store_->Copy(chosen), chosen);
 }
 
 ProfileResult CDeviceProfileUI::ImportProfile(const std::string& path) {
-  if (!store_) return {ProfileStatus::ReadFailed, -1, {}};
-  const int chosen = GetChosenIndex();
-  const ProfileResult result = store_->Import(path);
-  if (result.ok()) FillCombo(chosen);
-  return result;
+  if (!store_) return NotLoaded();
+  return KeepSelection(store_->Import(path), GetChosenIndex());
 }
 
 ProfileResult CDeviceProfileUI::ExportProfile(const std::string& path) {
-  if (!store_) return {ProfileStatus::ReadFailed, -1, {}};
+  if (!store_) return NotLoaded();
   return store_->Export(GetChosenIndex(), path);
 }
 
 ProfileResult CDeviceProfileUI::ResetProfile() {
-  if (!store_) return {ProfileStatus::ReadFailed, -1, {}};
+  if (!store_) return NotLoaded();
   return store_->Reset(GetChosenIndex());
 }
 

@@ -108,6 +108,8 @@ class CDeviceProfileUI : public CHorizontalLayoutUI {
   // Rebuilds the combo entries from the store and selects index silently.
   void FillCombo(int index);
   void ApplyTabVisibility();
+  // Refills the combo after a successful addition, keeping the selection.
+  ProfileResult KeepSelection(const ProfileResult& result, int chosen);
 
   std::string profileFolder_;
   std::string defaultProfilePath_;
