@@ -90,6 +90,7 @@ void COrvaneMouseDevice::InitDeviceView() {
   COrvaneUSBDevice::InitDeviceView();
   if (GetSelectPanel() == nullptr) return;
   BindMirrorButtons();
+  BindProfilePanel();
   keyPanel_ = FindSubControl(kKeyPanel);
   macroPanel_ = FindSubControl(kMacroPanel);
   shootPanel_ = FindSubControl(kShootPanel);
