@@ -418,8 +418,9 @@ void COrvaneMouseDevice::ShowDraggedDpi(int stage) {
   auto* edit = Find<CEditUI>(Indexed(kDpiEdit, stage), "Edit");
   if (!HasStage(stage) || slider == nullptr) return;
   const DpiLimits limits = protocol_.Dpi();
-  const uint16_t snapped = limits.SnapSlider(slider->GetValue());
-  if (snapped != slider->GetValue()) slider->SetValue(snapped);
+  // While dragged, the slider's position runs ahead of its value.
+  const uint16_t snapped = limits.SnapSlider(slider->sliderPosition());
+  if (snapped != slider->sliderPosition()) slider->setSliderPosition(snapped);
   if (edit != nullptr) edit->SetText(std::to_string(limits.DpiOfSlider(snapped)));
 }
 
