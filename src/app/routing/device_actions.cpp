@@ -235,8 +235,10 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
     default: return;
   }
   if (!changed) return;
-  mouse->SaveProfile();
+  // The device first: the block is built from the profile model, and the file's atomic write
+  // (with its flush to disk) then no longer delays the mouse.
   WriteSettings(*mouse);
+  mouse->SaveProfile();
 }
 
 }  // namespace whz
