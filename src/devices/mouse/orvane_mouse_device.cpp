@@ -15,7 +15,6 @@
 namespace whz {
 namespace {
 
-namespace lb = light_byte;
 
 // Control names of the page.
 constexpr const char* kSettingsLayout = "mouse_device_seting_layout";
@@ -241,13 +240,9 @@ void COrvaneMouseDevice::RestoreDefaultProfile() {
 void COrvaneMouseDevice::ApplyProfileToRuntime() {
   const LightSetting light = profile_.GetLightSetting();
   const uint8_t previousMode = decodedLight_.mode;
-  decodedLight_.mode = light[lb::kMode];
-  decodedLight_.brightness = light[lb::kBrightness];
-  decodedLight_.speed = light[lb::kSpeed];
-  decodedLight_.multiColour = light[lb::kMultiColour];
-  decodedLight_.red = light[lb::kRed];
-  decodedLight_.green = light[lb::kGreen];
-  decodedLight_.blue = light[lb::kBlue];
+  const uint8_t stage = decodedLight_.activeDpiStage;
+  decodedLight_ = DecodedOfLight(light);
+  decodedLight_.activeDpiStage = stage;
   if (decodedLight_.mode != previousMode) {
     std::lock_guard lock(Engine().StateLock());
     RippleClear();

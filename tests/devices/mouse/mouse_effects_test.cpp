@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/engine/custom_effect.h"
+#include "devices/engine/light_setting.h"
 #include "devices/engine/light_tables.h"
 #include "devices/mouse/protocol/mouse_engine.h"
 #include "sim/sim_backend.h"
@@ -13,13 +14,7 @@ namespace {
 namespace lb = light_byte;
 
 LightSetting WaveSetting(uint8_t multi, uint8_t direction) {
-  LightSetting s;
-  s[lb::kMode] = 0;
-  s[lb::kBrightness] = 4;
-  s[lb::kDirection] = direction;
-  s[lb::kMultiColour] = multi;
-  s[lb::kRed] = 200;
-  return s;
+  return Light(0, 4, 0, direction, multi, {200, 0, 0});
 }
 
 TEST(MouseWave, MulticolourLedsFollowTheWheel) {

@@ -3,6 +3,7 @@
 
 #include "devices/mouse/protocol/mouse_settings.h"
 
+#include "devices/engine/light_setting.h"
 #include "devices/mouse/mouse_fixture.h"
 #include "devices/mouse/protocol/dpi.h"
 
@@ -11,20 +12,6 @@ namespace {
 
 namespace mm = mouse_memory;
 namespace lb = light_byte;
-
-LightSetting Light(uint8_t mode, uint8_t brightness, uint8_t speed, uint8_t direction,
-                   uint8_t multi, uint8_t r, uint8_t g, uint8_t b) {
-  LightSetting s;
-  s[lb::kMode] = mode;
-  s[lb::kBrightness] = brightness;
-  s[lb::kSpeed] = speed;
-  s[lb::kDirection] = direction;
-  s[lb::kMultiColour] = multi;
-  s[lb::kRed] = r;
-  s[lb::kGreen] = g;
-  s[lb::kBlue] = b;
-  return s;
-}
 
 struct EncodeCase {
   const char* name;
@@ -38,13 +25,13 @@ std::vector<EncodeCase> EncodeCases() {
   const DpiStage stage0{1, 0, 8, 8, 255, 0, 0};
   const DpiStage stage2{1, 1, 0x0120, 0x0134, 1, 2, 3};
   MouseSettingsSource full;
-  full.light = Light(4, 3, 1, 1, 1, 10, 20, 30);
+  full.light = Light(4, 3, 1, 1, 1, {10, 20, 30});
   full.system.reportRate = 3;
   full.activeDpiStage = 2;
   full.stages = {stage0, {}, stage2, {}, {}, DpiStage{1, 1, 9, 9, 9, 9, 9}};  // sixth ignored
   full.presets = {{7, 8, 0, "a"}, {5, 6, 1, "b"}, {1, 2, 1, "c"}};
   MouseSettingsSource customMode;
-  customMode.light = Light(12, 9, 9, 0, 0, 0, 0, 0);  // a program mode, levels out of range
+  customMode.light = Light(12, 9, 9, 0, 0, {0, 0, 0});  // a program mode, levels out of range
   customMode.system.reportRate = 7;
   customMode.activeDpiStage = 9;
   return {
@@ -56,7 +43,7 @@ std::vector<EncodeCase> EncodeCases() {
         {32, 1}, {33, 1}, {34, 0x20}, {35, 0x01}, {36, 0x34}, {37, 0x01}, {38, 1}, {39, 2},
         {40, 3}, {59, 1}, {60, 0x80}, {61, 0x07}, {62, 0x38}, {63, 0x04}, {64, 6}, {65, 5}}},
       {"speed 0 and 4, no stages, no preset",
-       {Light(0, 0, 0, 0, 0, 0, 0, 0), {}, 0, {}, {{3, 4, 0, "x"}}},
+       {Light(0, 0, 0, 0, 0, {0, 0, 0}), {}, 0, {}, {{3, 4, 0, "x"}}},
        {0, 1, 0, 0},
        {{3, 4}, {59, 1}}},
       {"mode 12 goes out as 0, indexes out of range as 0, sizes limited",
@@ -94,7 +81,7 @@ TEST(MouseSettingsCodec, DecodeInvertsSpeedAndKeepsStage) {
 
 TEST_F(MouseTest, WriteSendsTwoChunksInOneSessionAndReadsBack) {
   MouseSettingsSource source;
-  source.light = Light(2, 4, 1, 0, 0, 1, 2, 3);
+  source.light = Light(2, 4, 1, 0, 0, {1, 2, 3});
   source.activeDpiStage = 2;
   source.stages = {{1, 0, 8, 8, 0, 0, 0}, {1, 0, 16, 16, 0, 0, 0}, {1, 0, 33, 33, 9, 8, 7}};
   for (bool slow : {false, true}) {

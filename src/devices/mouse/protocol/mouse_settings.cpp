@@ -76,6 +76,11 @@ DecodedMouseSettings DecodeMouseSettings(const MouseSettingsBlock& block) {
   return out;
 }
 
+DecodedMouseSettings DecodedOfLight(const LightSetting& s) {
+  return {s[lb::kMode], s[lb::kBrightness], s[lb::kSpeed], s[lb::kMultiColour],
+          s[lb::kRed],  s[lb::kGreen],      s[lb::kBlue],  0};
+}
+
 void ApplyDecodedLight(const DecodedMouseSettings& decoded, LightSetting& setting) {
   setting[lb::kMode] = decoded.mode;
   setting[lb::kBrightness] = decoded.brightness;

@@ -48,6 +48,8 @@ struct DecodedMouseSettings {
 };
 DecodedMouseSettings DecodeMouseSettings(const MouseSettingsBlock& block);
 
+// The lighting fields of a light setting's main zone (the stage stays 0).
+DecodedMouseSettings DecodedOfLight(const LightSetting& setting);
 // Mode, brightness, speed, multicolour and colour of decoded into the main zone of setting.
 void ApplyDecodedLight(const DecodedMouseSettings& decoded, LightSetting& setting);
 
