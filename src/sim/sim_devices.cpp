@@ -206,12 +206,15 @@ SimDeviceModel MouseModel() {
   SimDeviceModel model = WithoutUsbIds("mouse", kMouseVersion, kMouseMemory);
   model.interfaces.push_back({0, kBootMouseDescriptor, {{0x01, 0x02, {0}}}, -1, -1});
   model.interfaces.push_back(VendorInterface1());
-  std::vector<uint8_t> info = DeviceInfo(0x02, kMouseVersion, kMouseKeyCount, 16);
-  info[11] = kMouseDpiStep;
-  info[12] = static_cast<uint8_t>(kMouseMaxDpiSlider);
-  info[13] = static_cast<uint8_t>(kMouseMaxDpiSlider >> 8);
-  info[14] = static_cast<uint8_t>(kMouseMinDpi);
-  info[15] = static_cast<uint8_t>(kMouseMinDpi >> 8);
+  // The macro capacity the mouse reports is its macro memory.
+  std::vector<uint8_t> info = DeviceInfo(
+      0x02, kMouseVersion, kMouseKeyCount,
+      static_cast<uint8_t>(kMouseMemory.SizeOf(MemoryRegion::Macro) / mouse_memory::kMacroUnitSize));
+  info[mouse_memory::kInfoDpiStepAt] = kMouseDpiStep;
+  info[mouse_memory::kInfoMaxSliderAt] = static_cast<uint8_t>(kMouseMaxDpiSlider);
+  info[mouse_memory::kInfoMaxSliderAt + 1] = static_cast<uint8_t>(kMouseMaxDpiSlider >> 8);
+  info[mouse_memory::kInfoMinDpiAt] = static_cast<uint8_t>(kMouseMinDpi);
+  info[mouse_memory::kInfoMinDpiAt + 1] = static_cast<uint8_t>(kMouseMinDpi >> 8);
   Factory(model, MemoryRegion::DeviceInfo) = info;
   Factory(model, MemoryRegion::KeyTable) = MouseKeyTable();
   Factory(model, MemoryRegion::Settings) = MouseFactorySettings();

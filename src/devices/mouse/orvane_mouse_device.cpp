@@ -147,11 +147,12 @@ void COrvaneMouseDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment
 }
 
 void COrvaneMouseDevice::SendLightFrame() {
-  for (size_t n = 0; n < mirrorButtons_.size(); ++n) {
+  const size_t mirrors = IsPreviewEnabled() ? mirrorButtons_.size() : 0;
+  for (size_t n = 0; n < mirrors; ++n) {
     CDeviceKeyButtonUI* button = mirrorButtons_[n];
     if (button != nullptr && button->IsVisible()) ShowLed(button, GetLedValue(static_cast<int>(n)));
   }
-  if (logoButton_ != nullptr && logoButton_->IsVisible() && logoLed_ >= 0) {
+  if (IsPreviewEnabled() && logoButton_ != nullptr && logoButton_->IsVisible() && logoLed_ >= 0) {
     ShowLed(logoButton_, GetLedValue(logoLed_));
   }
   COrvaneUSBDevice::SendLightFrame();
