@@ -137,5 +137,20 @@ TEST_F(MousePageTest, MacroKeysAreNotWrittenAfterAFailedDownload) {
   EXPECT_EQ(KeyTable()[0], 0x70);
 }
 
+TEST_F(MousePageTest, KeysBoundToMissingMacrosFallBackToTheirDefaults) {
+  page_->SelectKey(1);
+  KeyAssignment key = page_->GetKeyList()[1];
+  key.current = {0x71, 0x02, 0x00};  // macro 2 of a list that has none
+  page_->SetCurrentKeyAssignment(key);
+  const size_t physical = 3;  // logical key 1 in the simulated mouse's order
+  ASSERT_EQ(page_->WriteKeyAssignments(), 1);
+  ASSERT_EQ(KeyTable()[physical * 3], 0x71);
+  page_->ValidateMacroBindings();
+  EXPECT_EQ(page_->GetKeyList()[1].current, page_->GetKeyList()[1].defaults);
+  const mm::KeyEntry& factory = mm::kDefaultFunctions[1];
+  EXPECT_EQ(KeyTable()[physical * 3], factory.type);
+  EXPECT_EQ(KeyTable()[physical * 3 + 1], factory.p1);
+}
+
 }  // namespace
 }  // namespace whz
