@@ -206,8 +206,18 @@ void CControlUI::SetFont(int fontId) {
 }
 
 void CControlUI::ApplyFont() {
-  if (fontId_ < 0) return;
-  if (const CPaintManagerUI* pm = GetManager()) GetWidget()->setFont(pm->GetFont(fontId_));
+  const CPaintManagerUI* pm = GetManager();
+  if (pm == nullptr) return;
+  if (fontId_ >= 0) {
+    GetWidget()->setFont(pm->GetFont(fontId_));
+  } else if (pm->GetDPI() != 96) {
+    // The program's font, zoomed; a widget takes its parent's font only while it has none.
+    GetWidget()->setFont(pm->GetFont(-1));
+    zoomedDefaultFont_ = true;
+  } else if (zoomedDefaultFont_) {
+    GetWidget()->setFont(QFont());  // inherits again
+    zoomedDefaultFont_ = false;
+  }
 }
 
 void CControlUI::ApplyScale() {

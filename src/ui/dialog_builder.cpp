@@ -110,9 +110,11 @@ bool IsBuilderProperty(const QByteArray& name) {
 void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::string* error) {
   QWidget* w = control->GetWidget();
   // Designer's own text and tooltip become the control's (keys when the text is a resource).
+  // Only a writable text is the skin's (a progress bar computes its own).
   const int textIndex = w->metaObject()->indexOfProperty("text");
+  const QMetaProperty textProperty = w->metaObject()->property(textIndex);
   const QString designerText =
-      textIndex >= 0 ? w->metaObject()->property(textIndex).read(w).toString() : QString();
+      textIndex >= 0 && textProperty.isWritable() ? textProperty.read(w).toString() : QString();
   const QVariant restext = w->property("restext");
   if (restext.isValid()) control->SetResourceText(restext.toBool() || restext.toString() == "true");
   for (const QByteArray& name : w->dynamicPropertyNames()) {
@@ -141,6 +143,7 @@ void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::s
     }
   }
   if (auto* tab = dynamic_cast<CTabLayoutUI*>(control)) tab->SyncPages();
+  if (auto* list = dynamic_cast<CListUI*>(control)) list->AdoptSkinRows();
 }
 
 }  // namespace
@@ -158,13 +161,19 @@ void CDialogBuilder::RegisterControl(const std::string& className, std::function
 }
 
 CControlUI* CDialogBuilder::CreateKnownControl(const std::string& className) {
+  Creator registered;
   {
+    // Called outside the lock: a control may build its own content skin while it is made.
     Registry& r = Registered();
     std::lock_guard lock(r.mutex);
     for (const auto& [name, make] : r.creators) {
-      if (EqualsNoCase(name, className) || EqualsNoCase(name, BareName(className))) return make();
+      if (EqualsNoCase(name, className) || EqualsNoCase(name, BareName(className))) {
+        registered = make;
+        break;
+      }
     }
   }
+  if (registered) return registered();
   const std::string bare = BareName(className);
   for (const auto& [name, make] : StandardClasses()) {
     if (EqualsNoCase(name, bare)) return make();

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <qdrawutil.h>
 #include <list>
 #include <map>
 #include <memory>
@@ -74,9 +75,26 @@ const Source& LoadSource(const std::string& file) {
   return sources.emplace(file, std::move(source)).first->second;
 }
 
+QImage Render(const ImageSpec& spec, const QSize& size);
+
+// A 9-slice drawing: the source at its own size, its edges kept, its middle stretched.
+QImage RenderSliced(const ImageSpec& spec, const QSize& size) {
+  ImageSpec whole = spec;
+  whole.corner = QMargins();
+  const QSize natural = spec.source.isNull() ? LoadSource(spec.file).Size() : spec.source.size();
+  const QImage piece = Render(whole, natural);
+  if (piece.isNull()) return {};
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  qDrawBorderPixmap(&p, out.rect(), spec.corner, QPixmap::fromImage(piece));
+  return out;
+}
+
 QImage Render(const ImageSpec& spec, const QSize& size) {
   const Source& source = LoadSource(spec.file);
   if (!source.Valid() || size.isEmpty()) return {};
+  if (!spec.corner.isNull()) return RenderSliced(spec, size);
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter p(&out);
@@ -115,6 +133,8 @@ ImageSpec ParseImageString(const std::string& text) {
       spec.source = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
     } else if (key == "dest" && ParseInts(value, v, 4)) {
       spec.dest = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
+    } else if (key == "corner" && ParseInts(value, v, 4)) {
+      spec.corner = QMargins(std::max(v[0], 0), std::max(v[1], 0), std::max(v[2], 0), std::max(v[3], 0));
     } else if (key == "fade" && ParseInts(value, v, 1)) {
       spec.fade = std::clamp(v[0], 0, 255);
     }
