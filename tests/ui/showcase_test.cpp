@@ -69,6 +69,11 @@ TEST_F(ShowcaseFixture, EveryClassIsBuiltAndDrawnInTheDarkLook) {
   ASSERT_NE(recorded, nullptr);
   EXPECT_NE(recorded->GetDelayEdit(), nullptr) << "the row's content skin is in the program's skin folder";
 
+  QWidget* ring = pm.FindControl("ring_full")->GetWidget();
+  EXPECT_EQ(ring->size(), QSize(64, 64)) << "a skin's fixed width and height both hold";
+  // Attributes named like properties of the Qt class are still attributes.
+  EXPECT_NEAR(dynamic_cast<CCircleProgressUI*>(pm.FindControl("ring_progress"))->SweepDegrees(), 259.2, 0.1);
+  EXPECT_EQ(pm.FindControl("hand_view")->GetWidget()->cursor().shape(), Qt::PointingHandCursor);
   const QImage shot = w.GetHWND()->grab().toImage();
   ASSERT_TRUE(shot.save(kScreenshot));
   std::printf("showcase screenshot: %s\n", kScreenshot.toUtf8().constData());
