@@ -282,8 +282,10 @@ void CControlUI::SetAttribute(const std::string& name, const std::string& value)
     SetFont(v[0]);
   } else if (name == "style") {
     // Named styles are classes of the skin's style sheet: [skinStyle="name"].
+    // A widget not polished yet (still being built) takes the style when it is first shown.
     QWidget* w = GetWidget();
     w->setProperty("skinStyle", QString::fromStdString(value));
+    if (!w->testAttribute(Qt::WA_WState_Polished)) return;
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();

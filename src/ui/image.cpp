@@ -8,7 +8,7 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <regex>
+#include <cctype>
 
 #include "ui/control.h"
 #include "ui/resource_manager.h"
@@ -118,14 +118,39 @@ QRect DestRect(const ImageSpec& spec, const QRect& rect) {
 
 }  // namespace
 
+namespace {
+
+// Reads the next "key='value'" pair at pos; false at the end or at text that is not a pair.
+bool NextPair(const std::string& text, size_t& pos, std::string& key, std::string& value) {
+  auto skipSpaces = [&] {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  };
+  skipSpaces();
+  const size_t keyStart = pos;
+  while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_')) ++pos;
+  if (pos == keyStart) return false;
+  key.assign(text, keyStart, pos - keyStart);
+  skipSpaces();
+  if (pos >= text.size() || text[pos] != '=') return false;
+  ++pos;
+  skipSpaces();
+  if (pos >= text.size() || text[pos] != '\'') return false;
+  const size_t end = text.find('\'', pos + 1);
+  if (end == std::string::npos) return false;
+  value.assign(text, pos + 1, end - pos - 1);
+  pos = end + 1;
+  return true;
+}
+
+}  // namespace
+
 ImageSpec ParseImageString(const std::string& text) {
   ImageSpec spec;
-  static const std::regex kPair(R"((\w+)\s*=\s*'([^']*)')");
   bool anyPair = false;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPair); it != std::sregex_iterator(); ++it) {
+  size_t pos = 0;
+  std::string key, value;
+  while (NextPair(text, pos, key, value)) {
     anyPair = true;
-    const std::string key = (*it)[1];
-    const std::string value = (*it)[2];
     int v[4];
     if (key == "file") {
       spec.file = value;
