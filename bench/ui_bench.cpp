@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QTimer>
-#include <chrono>
 
 #include "showcase.h"
 
@@ -97,7 +96,7 @@ void BM_IdleWindowWakeUps(benchmark::State& state) {
   for (auto _ : state) {
     wakeUps = 0;
     QEventLoop loop;
-    QTimer::singleShot(std::chrono::seconds(5), &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
   }
   // The timer that ends the run wakes the thread once.
