@@ -1,7 +1,8 @@
 #include "app/routing/route_table.h"
 
 #include <array>
-#include <cctype>
+
+#include "profile/text.h"
 
 namespace whz::route {
 namespace {
@@ -72,18 +73,8 @@ const Row kRows[] = {
     {kClick, P, "deng_same_mode", Op::LightSameMode, kAnyKind},
 };
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The name without its lighting tab prefix, and the tab (0 without one).
@@ -102,12 +93,12 @@ std::string_view StripLightTab(std::string_view name, int* tab) {
 bool NameMatches(const Row& row, std::string_view name, int* index) {
   switch (row.rule) {
     case NameRule::Plain:
-      return SameNoCase(name, row.name);
+      return EqualsIgnoreCase(name, row.name);
     case NameRule::Exact:
       return name == row.name;
     case NameRule::Indexed: {
       std::string_view prefix;
-      return SplitAtLastUnderscore(name, &prefix, index) && SameNoCase(prefix, row.name);
+      return SplitAtLastUnderscore(name, &prefix, index) && EqualsIgnoreCase(prefix, row.name);
     }
   }
   return false;
