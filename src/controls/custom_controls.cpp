@@ -15,8 +15,8 @@ namespace whz {
 namespace {
 
 template <class T>
-CControlUI* Make() {
-  return new T;
+CControlUI* Make(QWidget* parent) {
+  return new T(parent);
 }
 
 constexpr QRgb kBandFill = 0x460099FF;
@@ -48,7 +48,7 @@ class BandOverlay : public QWidget {
 }  // namespace
 
 void RegisterCustomControls() {
-  const std::pair<const char*, CControlUI* (*)()> table[] = {
+  const std::pair<const char*, CControlUI* (*)(QWidget*)> table[] = {
       {"SelectPanel", Make<CSelectPanelUI>},
       {"DeviceKeyButton", Make<CDeviceKeyButtonUI>},
       {"CircleProgress", Make<CCircleProgressUI>},
@@ -283,14 +283,28 @@ bool CHandImgSelectButtonUI::SetHandImage(const std::string& path) {
   if (size.isEmpty()) return false;
   handImage_ = path;
   imageSize_ = size;
-  if (size.width() > width() || size.height() > height()) {
+  window_ = QRect();
+  FitWindow();
+  return true;
+}
+
+void CHandImgSelectButtonUI::FitWindow() {
+  if (imageSize_.width() > width() || imageSize_.height() > height()) {
     // The window keeps the control's size, but never more than the picture has.
-    window_ = QRect(0, 0, std::min(width(), size.width()), std::min(height(), size.height()));
+    const QSize size(std::min(width(), imageSize_.width()), std::min(height(), imageSize_.height()));
+    const int x = std::clamp(window_.left(), 0, imageSize_.width() - size.width());
+    const int y = std::clamp(window_.top(), 0, imageSize_.height() - size.height());
+    window_ = QRect(QPoint(x, y), size);
   } else {
     window_ = QRect();
   }
   Rebuild();
-  return true;
+}
+
+void CHandImgSelectButtonUI::resizeEvent(QResizeEvent* event) {
+  CButtonUI::resizeEvent(event);
+  // The skin's layout gives the control its size after the picture was set.
+  if (!handImage_.empty()) FitWindow();
 }
 
 void CHandImgSelectButtonUI::Rebuild() {

@@ -144,8 +144,10 @@ class CHandImgSelectButtonUI : public CButtonUI {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void FitWindow();
   void Rebuild();
   std::string handImage_;
   std::string drawn_;
@@ -197,6 +199,7 @@ class CUpdateInfoListItemUI : public CListContainerElementUI {
 // Placeholders that accept their attributes and draw nothing.
 class CWndUI : public CPlainControlUI {
  public:
+  using CPlainControlUI::CPlainControlUI;
   std::string GetClass() const override { return "Wnd"; }
   void* GetInterface(const std::string& name) override {
     return EqualsNoCase(name, "Wnd") ? this : CPlainControlUI::GetInterface(name);
@@ -205,6 +208,7 @@ class CWndUI : public CPlainControlUI {
 
 class CChartViewUI : public CPlainControlUI {
  public:
+  using CPlainControlUI::CPlainControlUI;
   std::string GetClass() const override { return "ChartView"; }
   void* GetInterface(const std::string& name) override {
     return EqualsNoCase(name, "ChartView") ? this : CPlainControlUI::GetInterface(name);

@@ -73,6 +73,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
   QBoxLayout* box = Box();
   if (box == nullptr) return false;
   box->insertWidget(LayoutIndexOf(index), control->GetWidget());
+  if (control->IsFloat()) control->SetFloat(true);  // its item takes no room
   if (control->IsOwnVisible()) control->GetWidget()->setVisible(true);
   ScaleSubtree(control);
   return true;

@@ -1,12 +1,14 @@
 #include "ui/control.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -183,8 +185,67 @@ void CControlUI::SetFixedHeight(int height) {
   ApplyFixedSize();
 }
 
+// The item of a floating control in its container's layout: it takes no room and puts the
+// control where its position says whenever the layout runs.
+class FloatLayoutItem : public QWidgetItem {
+ public:
+  explicit FloatLayoutItem(CControlUI* control) : QWidgetItem(control->GetWidget()), control_(control) {}
+  QSize sizeHint() const override { return {0, 0}; }
+  QSize minimumSize() const override { return {0, 0}; }
+  QSize maximumSize() const override { return {0, 0}; }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool isEmpty() const override { return true; }
+  bool hasHeightForWidth() const override { return false; }
+  void setGeometry(const QRect&) override {
+    const QRect r = control_->FloatRect();
+    if (!r.isEmpty()) widget()->setGeometry(r);
+  }
+
+ private:
+  CControlUI* control_;
+};
+
+QLayoutItem* CControlUI::NewLayoutItem() {
+  if (float_) return new FloatLayoutItem(this);
+  return new QWidgetItemV2(GetWidget());
+}
+
+void CControlUI::SetFloat(bool floating) {
+  float_ = floating;
+  QWidget* w = GetWidget();
+  // The layout that holds the control gets the item for its new kind.
+  QWidget* parent = w->parentWidget();
+  auto* box = parent != nullptr ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
+  const int index = box != nullptr ? box->indexOf(w) : -1;
+  if (index >= 0 && (dynamic_cast<FloatLayoutItem*>(box->itemAt(index)) != nullptr) != floating) {
+    delete box->takeAt(index);
+    box->insertItem(index, NewLayoutItem());
+  }
+  ApplyFixedSize();
+  if (floating) w->raise();
+}
+
+void CControlUI::SetPos(const QRect& pos) {
+  floatPos_ = pos;
+  if (float_) ApplyFixedSize();
+}
+
+QRect CControlUI::FloatRect() const {
+  if (floatPos_.isEmpty()) return {};
+  const double zoom = Zoom();
+  auto s = [zoom](int v) { return static_cast<int>(std::lround(v * zoom)); };
+  const QPoint topLeft(s(floatPos_.left()), s(floatPos_.top()));
+  const QPoint bottomRight(s(floatPos_.left() + floatPos_.width()), s(floatPos_.top() + floatPos_.height()));
+  return {topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())};
+}
+
 void CControlUI::ApplyFixedSize() {
   QWidget* w = GetWidget();
+  if (const QRect r = float_ ? FloatRect() : QRect(); !r.isEmpty()) {
+    w->setFixedSize(r.size());
+    w->move(r.topLeft());
+    return;
+  }
   const double zoom = Zoom();
   if (fixedWidth_ >= 0) {
     w->setFixedWidth(static_cast<int>(fixedWidth_ * zoom + 0.5));
@@ -221,7 +282,7 @@ void CControlUI::ApplyFont() {
 }
 
 void CControlUI::ApplyScale() {
-  if (fixedWidth_ >= 0 || fixedHeight_ >= 0) ApplyFixedSize();
+  if (fixedWidth_ >= 0 || fixedHeight_ >= 0 || float_) ApplyFixedSize();
   ApplyFont();
 }
 
@@ -284,15 +345,34 @@ void CControlUI::SetAttribute(const std::string& name, const std::string& value)
   } else if ((name == "font" || name == "fontid") && ParseInts(value, v, 1)) {
     SetFont(v[0]);
   } else if (name == "style") {
-    // Named styles are classes of the skin's style sheet: [skinStyle="name"].
-    // A widget not polished yet (still being built) takes the style when it is first shown.
-    QWidget* w = GetWidget();
-    w->setProperty("skinStyle", QString::fromStdString(value));
-    if (!w->testAttribute(Qt::WA_WState_Polished)) return;
-    w->style()->unpolish(w);
-    w->style()->polish(w);
-    w->update();
+    SetNamedStyle(value);
+  } else if (name == "float") {
+    SetFloat(ParseBool(value));
+  } else if (name == "pos" && ParseInts(value, v, 4)) {
+    SetPos(QRect(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1])));
   }
+}
+
+void CControlUI::SetNamedStyle(const std::string& name) {
+  // Named styles are classes of the skin's style sheet: [skinStyle="name"].
+  // A widget not polished yet (still being built) takes the style when it is first shown.
+  QWidget* w = GetWidget();
+  const QString style = QString::fromStdString(name);
+  const bool polished = w->testAttribute(Qt::WA_WState_Polished);
+  if (polished && w->property("skinStyle").toString() == style) return;
+  w->setProperty("skinStyle", style);
+  if (!polished) return;
+  w->style()->unpolish(w);
+  w->style()->polish(w);
+  // Frames (labels) take the sheet's padding and border widths on a style change only.
+  QEvent change(QEvent::StyleChange);
+  QCoreApplication::sendEvent(w, &change);
+  w->update();
+}
+
+void CControlUI::TakeSkinStyle(const QByteArray& property) {
+  static const QByteArray kStyle = QByteArray(kSkinAttributePrefix) + "style";
+  if (property == kStyle) SetNamedStyle(GetWidget()->property(kStyle).toString().toStdString());
 }
 
 void CControlUI::DoEvent(TEventUI&) {}

@@ -4,7 +4,9 @@
 // font id), and UiWidget, the template that joins a Qt widget class with CControlUI and turns
 // Qt's events into DoEvent calls and notifications.
 
+#include <QDynamicPropertyChangeEvent>
 #include <QEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
@@ -16,6 +18,10 @@
 namespace whz {
 
 class CPaintManagerUI;
+class FloatLayoutItem;
+
+// Skins' attributes (Designer's dynamic properties) reach the widgets under this prefix.
+inline constexpr char kSkinAttributePrefix[] = "skin_";
 
 class CControlUI {
  public:
@@ -82,6 +88,19 @@ class CControlUI {
   void SetFixedHeight(int height);
   int GetFixedWidth() const { return fixedWidth_; }
   int GetFixedHeight() const { return fixedHeight_; }
+  // Floating: placed by its position (SetPos) inside its parent instead of by the parent's
+  // layout, and raised above its siblings. The layout keeps it as an item that takes no room,
+  // so it still counts as a child of its container.
+  void SetFloat(bool floating);
+  bool IsFloat() const { return float_; }
+  // Position of a floating control in base units, relative to its parent's top-left; its
+  // size follows from it and the window's zoom applies. Kept for later by a control that does
+  // not float.
+  void SetPos(const QRect& pos);
+  QRect GetFloatPos() const { return floatPos_; }
+  // A new layout item holding the control for its container's layout (one that takes no room
+  // when the control floats).
+  QLayoutItem* NewLayoutItem();
   // Font from the window's font table; -1 keeps the inherited font.
   void SetFont(int fontId);
   int GetFont() const { return fontId_; }
@@ -98,6 +117,8 @@ class CControlUI {
 
   // Named attribute as a skin sets it; unknown names are ignored.
   virtual void SetAttribute(const std::string& name, const std::string& value);
+  // The "style" attribute: a named style of the style sheet (re-polishes a shown control).
+  void SetNamedStyle(const std::string& name);
 
   // Events (timers included) reach the control here; the default does nothing.
   virtual void DoEvent(TEventUI& event);
@@ -122,16 +143,22 @@ class CControlUI {
   // Turns a Qt event into DoEvent calls and notifications, after Qt handled it.
   void AfterQtEvent(QEvent* event);
   static bool IsTranslatedEvent(QEvent::Type type);
+  // Takes the skin's named style as soon as the skin loader sets it, so that a control that
+  // Qt polishes while its skin still loads is polished once, in its style.
+  void TakeSkinStyle(const QByteArray& property);
   double Zoom() const;
   // Makes the Qt widget take the focus when clicked.
   void TakeFocusOnClick();
   // Sets the fixed sizes again (after the style sheet changed the widget's size limits).
   void ReapplyFixedSize() {
-    if (fixedWidth_ >= 0 || fixedHeight_ >= 0) ApplyFixedSize();
+    if (fixedWidth_ >= 0 || fixedHeight_ >= 0 || float_) ApplyFixedSize();
   }
 
  private:
+  friend class FloatLayoutItem;
   void ApplyFixedSize();
+  // The floating rectangle in the parent's pixels (zoomed); empty without a position.
+  QRect FloatRect() const;
   void ApplyFont();
   void ApplyTextColor();
 
@@ -149,6 +176,8 @@ class CControlUI {
   bool zoomedDefaultFont_ = false;
   bool visible_ = true;
   bool removed_ = false;
+  bool float_ = false;
+  QRect floatPos_;
 };
 
 // A Qt widget class joined with CControlUI (or one of its interface subclasses).
@@ -163,6 +192,8 @@ class UiWidget : public QtBase, public UiBase {
   bool event(QEvent* e) override {
     // The style sheet tells the skin classes apart by this property: [skinClass="CheckBox"].
     if (e->type() == QEvent::Polish) this->QObject::setProperty("skinClass", this->GetClass().c_str());
+    if (e->type() == QEvent::DynamicPropertyChange)
+      this->TakeSkinStyle(static_cast<QDynamicPropertyChangeEvent*>(e)->propertyName());
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange) {
       // The style sheet's min- and max- sizes must not undo the skin's fixed sizes.
       const bool handled = QtBase::event(e);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace whz {
 
 class CControlUI;
@@ -29,7 +31,8 @@ class IDialogBuilderCallback {
 class CDialogBuilder {
  public:
   // Builds the skin (a file or index name, see CResourceManager::FindSkinUiFile). With a
-  // parent the tree is added to it. Null, with GetLastError set, when the file is missing or
+  // parent the tree is added to it; without one but with a manager, the tree is made inside
+  // the manager's window (outside its layout) for the caller to place. Null, with GetLastError set, when the file is missing or
   // unreadable or names an unknown class.
   CControlUI* Create(const std::string& skin, IDialogBuilderCallback* callback = nullptr,
                      CPaintManagerUI* manager = nullptr, CContainerUI* parent = nullptr);
@@ -38,8 +41,12 @@ class CDialogBuilder {
   // Registers a creator for a class name (the program's own classes); a later registration of
   // the same name replaces it.
   static void RegisterControl(const std::string& className, std::function<CControlUI*()> creator);
-  // The toolkit's or a registered class by name; null when unknown.
+  // The same with a creator that makes the control inside its parent widget (null for none),
+  // which spares re-parenting (and matching the style sheet again) while skins load.
+  static void RegisterControl(const std::string& className, std::function<CControlUI*(QWidget* parent)> creator);
+  // The toolkit's or a registered class by name, inside parent when given; null when unknown.
   static CControlUI* CreateKnownControl(const std::string& className);
+  static CControlUI* CreateKnownControl(const std::string& className, QWidget* parent);
   // Applies the conventions above to a freshly loaded tree.
   static void FinishTree(CControlUI* root, IDialogBuilderCallback* callback, std::string* error);
 

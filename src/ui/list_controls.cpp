@@ -203,6 +203,7 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || index < 0 || index > GetCount()) return false;
   QBoxLayout* box = Box();
   box->insertWidget(LayoutIndexOf(index), control->GetWidget());
+  if (control->IsFloat()) control->SetFloat(true);  // its item takes no room
   if (control->IsOwnVisible()) control->GetWidget()->setVisible(true);
   AdoptRow(control);
   if (curSel_ >= index) ++curSel_;

@@ -17,15 +17,14 @@ namespace {
 
 const char kManagerProperty[] = "whz_paint_manager";
 
-void CollectControls(const QObject* parent, const std::string* name,
-                     std::vector<CControlUI*>& out, bool firstOnly) {
+void CollectControls(const QObject* parent, const QString* name, std::vector<CControlUI*>& out, bool firstOnly) {
   for (QObject* child : parent->children()) {
     if (!child->isWidgetType()) continue;
     auto* widget = static_cast<QWidget*>(child);
     if (widget->isWindow()) continue;  // pop-ups and dialogs have their own manager
     CControlUI* control = CControlUI::FromWidget(child);
     if (control != nullptr && control->IsRemoved()) continue;
-    if (control != nullptr && (name == nullptr || control->GetName() == *name)) {
+    if (control != nullptr && (name == nullptr || child->objectName() == *name)) {
       out.push_back(control);
       if (firstOnly) return;
     }
@@ -65,20 +64,23 @@ CControlUI* CPaintManagerUI::GetRoot() const {
 CControlUI* CPaintManagerUI::FindControl(const std::string& name) const {
   if (!window_) return nullptr;
   std::vector<CControlUI*> found;
-  CollectControls(window_, &name, found, true);
+  const QString wanted = QString::fromStdString(name);
+  CollectControls(window_, &wanted, found, true);
   return found.empty() ? nullptr : found.front();
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(const CControlUI* parent, const std::string& name) {
   if (parent == nullptr) return nullptr;
   std::vector<CControlUI*> found;
-  CollectControls(parent->GetWidget(), &name, found, true);
+  const QString wanted = QString::fromStdString(name);
+  CollectControls(parent->GetWidget(), &wanted, found, true);
   return found.empty() ? nullptr : found.front();
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindControls(const std::string& name) const {
   std::vector<CControlUI*> found;
-  if (window_) CollectControls(window_, &name, found, false);
+  const QString wanted = QString::fromStdString(name);
+  if (window_) CollectControls(window_, &wanted, found, false);
   return found;
 }
 
@@ -110,6 +112,7 @@ void CPaintManagerUI::SendNotify(CControlUI* sender, const std::string& type, Ui
 }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg) {
+  if (notifySuspended_ > 0) return;
   // A notifier may remove itself (or another) while it runs.
   const std::vector<INotifyUI*> snapshot = notifiers_;
   for (INotifyUI* n : snapshot) {

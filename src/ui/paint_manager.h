@@ -56,6 +56,10 @@ class CPaintManagerUI {
   void SendNotify(CControlUI* sender, const std::string& type, UiWParam wParam = 0,
                   UiLParam lParam = 0);
   void SendNotify(TNotifyUI& msg);
+  // While suspended (calls nest) notifications are dropped: the skin builder suspends them
+  // while Qt applies a skin's properties to controls already inside the window.
+  void SuspendNotify() { ++notifySuspended_; }
+  void ResumeNotify() { --notifySuspended_; }
 
   // Starts or restarts timer id of a control; callable from any thread. False when the
   // manager is not attached to a window or ms is 0.
@@ -107,6 +111,7 @@ class CPaintManagerUI {
   std::map<QObject*, QMetaObject::Connection> watched_;
   std::map<int, FontSpec> fonts_;
   int dpi_ = 96;
+  int notifySuspended_ = 0;
 };
 
 }  // namespace whz

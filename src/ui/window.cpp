@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -205,6 +207,26 @@ Qt::WindowFlags FlagsFor(uint32_t style) {
   return flags;
 }
 
+// Designer shows a skin's root as a form of its own, whose layout takes the style's margins of
+// a top-level widget unless the skin gives others; inside the window the root keeps them.
+void UseFormMargins(QWidget* root) {
+  QLayout* layout = root->layout();
+  if (layout == nullptr) return;
+  const QStyle* style = root->style();
+  const QStyle::PixelMetric sides[] = {QStyle::PM_LayoutLeftMargin, QStyle::PM_LayoutTopMargin,
+                                       QStyle::PM_LayoutRightMargin, QStyle::PM_LayoutBottomMargin};
+  int child[4];
+  int form[4];
+  QStyleOption topLevel;
+  topLevel.state |= QStyle::State_Window;
+  for (int i = 0; i < 4; ++i) {
+    child[i] = style->pixelMetric(sides[i], nullptr, root);
+    form[i] = style->pixelMetric(sides[i], &topLevel, nullptr);
+  }
+  if (layout->contentsMargins() != QMargins(child[0], child[1], child[2], child[3])) return;  // the skin's own
+  layout->setContentsMargins(form[0], form[1], form[2], form[3]);
+}
+
 // Adapts a window to the builder's callback.
 struct WindowCallback : IDialogBuilderCallback {
   explicit WindowCallback(WindowImplBase* w) : window(w) {}
@@ -229,8 +251,12 @@ bool WindowImplBase::Create(WindowImplBase* owner, const std::string& title, uin
     WindowCallback callback(this);
     CControlUI* root = builder.Create(skin, &callback, &m_pm);
     if (root != nullptr) {
+      UseFormMargins(root->GetWidget());
       host_->layout()->addWidget(root->GetWidget());
-      for (CControlUI* c : m_pm.AllControls()) c->ApplyScale();
+      // Built inside the window, the controls took its zoom already, but for the default font.
+      if (m_pm.GetDPI() != 96) {
+        for (CControlUI* c : m_pm.AllControls()) c->ApplyScale();
+      }
     } else {
       DebugLog("window %s: %s", title.c_str(), builder.GetLastError().c_str());
       built = false;

@@ -160,6 +160,14 @@ TEST_F(ControlsFixture, PannedPictureClampsAtEveryEdgeAndKeepsItsSize) {
     EXPECT_EQ(view->GetSourceWindow().topLeft(), s.topLeft);
     EXPECT_EQ(view->GetSourceWindow().size(), QSize(100, 40));
   }
+  host_->show();  // a shown widget gets its resize events at once
+  view->Pan({-150, 0});
+  view->resize(120, 50);
+  EXPECT_EQ(view->GetSourceWindow(), QRect(150, 0, 120, 40)) << "the window follows the control's size";
+  view->resize(280, 50);
+  EXPECT_EQ(view->GetSourceWindow(), QRect(20, 0, 280, 40)) << "and stays inside the picture";
+  view->resize(100, 50);
+  view->Pan({900, 0});
   EXPECT_FALSE(view->SetHandImage("missing.png"));
   EXPECT_EQ(view->GetSourceWindow().size(), QSize(100, 40)) << "an unreadable picture changes nothing";
   ASSERT_TRUE(view->SetHandImage(MakeImage("small.png", {20, 20})));

@@ -116,6 +116,84 @@ TEST_F(SkinFixture, WindowInitArrivesOnceWhileTheWindowIsHidden) {
   EXPECT_FALSE(w.IsWindowVisible());
 }
 
+// Geometry of a control within its parent, once the layouts ran.
+QRect Placed(CControlUI* c) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  return c->GetWidget()->geometry();
+}
+
+TEST_F(SkinFixture, FloatingControlsSitAtTheirZoomedPositionAboveThePicture) {
+  TestWindow w;
+  w.skin = "float.ui";
+  ASSERT_TRUE(w.Create(nullptr, "float", 0, QRect(0, 0, 320, 240)));
+  w.ShowWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.GetHWND()));
+  CPaintManagerUI& pm = w.GetPaintManager();
+  auto* picture = dynamic_cast<CContainerUI*>(pm.FindControl("picture"));
+  ASSERT_NE(picture, nullptr);
+  CControlUI* keyA = pm.FindControl("key_a");
+  CControlUI* keyB = pm.FindControl("key_b");
+  CControlUI* footer = pm.FindControl("footer");
+  ASSERT_TRUE(keyA != nullptr && keyB != nullptr && footer != nullptr);
+  EXPECT_EQ(picture->GetCount(), 5) << "floating controls stay children of their container";
+  EXPECT_EQ(picture->GetItemIndex(keyB), 2);
+  struct Zoom {
+    int dpi;
+    QRect a, b, footer;
+  } zooms[] = {
+      {96, {10, 10, 40, 20}, {150, 60, 40, 30}, {0, 25, 200, 20}},
+      {144, {15, 15, 60, 30}, {225, 90, 60, 45}, {0, 38, 300, 30}},
+      {96, {10, 10, 40, 20}, {150, 60, 40, 30}, {0, 25, 200, 20}},
+  };
+  for (const Zoom& z : zooms) {
+    SCOPED_TRACE(z.dpi);
+    ASSERT_TRUE(pm.SetDPI(z.dpi));
+    EXPECT_EQ(Placed(keyA), z.a);
+    EXPECT_EQ(Placed(keyB), z.b) << "the position gives the size, not the skin's fixed size";
+    EXPECT_EQ(Placed(footer), z.footer) << "floating items take no room and no padding";
+  }
+  // key_a overlaps the footer, a sibling made after it: a click there reaches the button.
+  QWidget* host = w.GetHWND();
+  const QPoint inKeyA = keyA->GetWidget()->mapTo(host, QPoint(10, 17));
+  ASSERT_TRUE(footer->GetWidget()->geometry().contains(keyA->GetWidget()->geometry().topLeft() + QPoint(10, 17)));
+  EXPECT_EQ(host->childAt(inKeyA), keyA->GetWidget());
+  EXPECT_TRUE(keyA->IsVisible());
+  w.notes.Clear();
+  QTest::mouseClick(host->windowHandle(), Qt::LeftButton, {}, inKeyA);
+  EXPECT_EQ(w.notes.Lines(), (std::vector<std::string>{"setfocus:key_a", "click:key_a"}));
+  keyA->SetVisible(false);
+  EXPECT_NE(host->childAt(inKeyA), keyA->GetWidget()) << "a hidden floating control takes no clicks";
+}
+
+TEST_F(SkinFixture, FloatAndPosSetFromCodeMoveAControlInAndOutOfTheFlow) {
+  TestWindow w;
+  w.skin = "float.ui";
+  ASSERT_TRUE(w.Create(nullptr, "float", 0, QRect(0, 0, 320, 240)));
+  w.ShowWindow();
+  CPaintManagerUI& pm = w.GetPaintManager();
+  auto* picture = dynamic_cast<CContainerUI*>(pm.FindControl("picture"));
+  CControlUI* footer = pm.FindControl("footer");
+  ASSERT_TRUE(picture != nullptr && footer != nullptr);
+  auto* led = new CButtonUI;
+  led->SetName("led");
+  led->SetFloat(true);
+  led->SetPos(QRect(QPoint(60, 40), QSize(20, 10)));
+  ASSERT_TRUE(picture->AddAt(led, 1));
+  EXPECT_EQ(Placed(led), QRect(60, 40, 20, 10));
+  EXPECT_EQ(Placed(footer).top(), 25) << "added floating: the flow is unchanged";
+  led->SetPos(QRect(QPoint(70, 50), QSize(30, 10)));
+  EXPECT_EQ(Placed(led), QRect(70, 50, 30, 10));
+  led->SetFloat(false);
+  led->SetFixedHeight(10);
+  EXPECT_EQ(Placed(led).top(), 25) << "back in the flow, after the caption";
+  EXPECT_EQ(Placed(footer).top(), 40);
+  CControlUI* keyA = pm.FindControl("key_a");
+  keyA->SetFloat(false);
+  keyA->SetFixedHeight(10);
+  EXPECT_EQ(Placed(footer).top(), 55) << "a skin's floating control joins the flow too";
+  EXPECT_EQ(picture->GetCount(), 6);
+}
+
 TEST_F(SkinFixture, SendFromAWorkerBlocksUntilHandledAndPostQueues) {
   TestWindow w;
   ASSERT_TRUE(w.Create(nullptr, "t", 0, QRect()));
