@@ -30,17 +30,18 @@ function(whz04_library name)
   target_link_libraries(${name} PUBLIC ${L_LIBS} Threads::Threads)
 endfunction()
 
-# whz04_test(name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s])
+# whz04_test(name SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [TIMEOUT s] [WRAPPER cmd...])
 # One CTest entry per test program. Tests find their fixtures through WHZ04_SOURCE_DIR.
+# WRAPPER runs the test program through a command (for example a private D-Bus session).
 function(whz04_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS;WRAPPER" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${WHZ04_WARNINGS})
   target_compile_definitions(${name} PRIVATE WHZ04_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              WHZ04_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

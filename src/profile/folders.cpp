@@ -73,9 +73,13 @@ std::string UserDeviceFolder(const std::string& folderName) {
 std::string DefaultDataFolder() {
   const char* overridden = std::getenv("WHZ04_DATA_DIR");
   if (overridden && overridden[0] != '\0') return WithSlash(overridden);
-  const std::string beside = ExecutableFolder() + "DefaultData/";
+  return ResourceFolder("DefaultData");
+}
+
+std::string ResourceFolder(const std::string& name) {
+  const std::string beside = ExecutableFolder() + name + "/";
   if (IsFolder(beside)) return beside;
-  return WithSlash(WHZ04_INSTALL_DATADIR) + "DefaultData/";
+  return WithSlash(WHZ04_INSTALL_DATADIR) + name + "/";
 }
 
 std::string DefaultProfilePath(const std::string& folderName) {

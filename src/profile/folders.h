@@ -30,6 +30,10 @@ std::string UserDeviceFolder(const std::string& folderName);
 // beside the executable when it exists, else the installed data folder.
 std::string DefaultDataFolder();
 
+// A folder that ships with the program ("skin", "Font", "SDK"), with a trailing '/': the one
+// beside the executable when it exists, else the installed data folder's.
+std::string ResourceFolder(const std::string& name);
+
 // DefaultDataFolder() + folderName + ".Json".
 std::string DefaultProfilePath(const std::string& folderName);
 

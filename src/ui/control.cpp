@@ -262,13 +262,16 @@ void CControlUI::SetAttribute(const std::string& name, const std::string& value)
     SetTextColor(ParseColor(value));
   } else if (name == "visible") {
     SetVisible(ParseBool(value));
+  } else if (name == "hidden") {
+    // QWidget's own "visible" and "font" properties swallow dynamic ones of those names.
+    SetVisible(!ParseBool(value));
   } else if (name == "enabled") {
     SetEnabled(ParseBool(value));
   } else if (name == "width" && ParseInts(value, v, 1)) {
     SetFixedWidth(v[0]);
   } else if (name == "height" && ParseInts(value, v, 1)) {
     SetFixedHeight(v[0]);
-  } else if (name == "font" && ParseInts(value, v, 1)) {
+  } else if ((name == "font" || name == "fontid") && ParseInts(value, v, 1)) {
     SetFont(v[0]);
   } else if (name == "style") {
     // Named styles are classes of the skin's style sheet: [skinStyle="name"].

@@ -1,0 +1,63 @@
+#include "app/fonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "common/log.h"
+
+namespace whz {
+namespace {
+
+constexpr const char* kChineseFace = "宋体";
+constexpr const char* kLatinFace = "Helvetica";
+constexpr const char* kChineseFile = "Font/Simplified_Chinese.ttf";
+constexpr const char* kTraditionalFile = "Font/NotoSansCJKtc-Regular.otf";
+constexpr const char* kLatinFile = "Font/Helvetica.ttf";
+// Installed families tried after the private files (Debian's free fonts first).
+const QStringList kInstalledChinese = {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"};
+const QStringList kInstalledLatin = {"DejaVu Sans", "Liberation Sans", "Noto Sans"};
+
+QStringList ToQt(const std::vector<std::string>& names) {
+  QStringList list;
+  for (const auto& n : names) list << QString::fromStdString(n);
+  return list;
+}
+
+}  // namespace
+
+PrivateFonts::~PrivateFonts() {
+  for (auto it = ids_.rbegin(); it != ids_.rend(); ++it) QFontDatabase::removeApplicationFont(*it);
+}
+
+int PrivateFonts::Load(const std::string& folder) {
+  int loaded = 0;
+  for (const char* file : kPrivateFontFiles) {
+    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(folder + file));
+    if (id < 0) {
+      DebugLog("font %s not loaded", file);
+      continue;
+    }
+    ids_.push_back(id);
+    std::vector<std::string>& names = families_[file];
+    for (const QString& family : QFontDatabase::applicationFontFamilies(id)) names.push_back(family.toStdString());
+    ++loaded;
+  }
+  return loaded;
+}
+
+std::vector<std::string> PrivateFonts::Families(const std::string& file) const {
+  const auto it = families_.find(file);
+  return it == families_.end() ? std::vector<std::string>() : it->second;
+}
+
+void MapSkinFontFaces(const PrivateFonts& fonts) {
+  QStringList chinese = ToQt(fonts.Families(kChineseFile)) + ToQt(fonts.Families(kTraditionalFile));
+  chinese += kInstalledChinese;
+  QStringList latin = ToQt(fonts.Families(kLatinFile)) + kInstalledLatin;
+  // Latin text in a Chinese face falls back to the Latin families, and the reverse.
+  QFont::insertSubstitutions(QString::fromUtf8(kChineseFace), chinese + latin);
+  QFont::insertSubstitutions(QString::fromUtf8(kLatinFace), latin + chinese);
+}
+
+}  // namespace whz

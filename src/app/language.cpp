@@ -1,0 +1,147 @@
+#include "app/language.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <array>
+
+#include "common/log.h"
+#include "platform/os/settings_store.h"
+#include "profile/folders.h"
+#include "profile/json_access.h"
+#include "profile/json_file.h"
+#include "profile/text.h"
+#include "ui/paint_manager.h"
+#include "ui/resource_manager.h"
+
+namespace whz {
+namespace {
+
+constexpr const char* kChineseFace = "宋体";
+constexpr const char* kLatinFace = "Helvetica";
+constexpr int kDefaultFontPixels = 12;
+
+struct FontRow {
+  int id;
+  int pixels;
+  bool bold;
+  bool underline;
+};
+
+// The interface fonts by id, as the skins refer to them.
+constexpr std::array<FontRow, 13> kFontSet = {{
+    {0, 15, false, false},
+    {1, 14, false, true},
+    {2, 18, false, false},
+    {3, 30, false, false},
+    {4, 16, false, false},
+    {5, 20, false, false},
+    {6, 22, false, false},
+    {7, 14, false, false},
+    {8, 12, false, false},
+    {9, 11, false, false},
+    {10, 10, false, false},
+    {11, 28, false, false},
+    {50, 18, true, false},
+}};
+
+}  // namespace
+
+std::string LanguageCataloguePath() { return DefaultDataFolder() + kLanguageCatalogueFile; }
+
+std::vector<LanguageEntry> ReadLanguageCatalogue(const std::string& path) {
+  std::vector<LanguageEntry> entries;
+  const Json::Value document = ReadJsonFile(path);
+  const Json::Value& list = Member(document, "Language");
+  if (!list.isArray()) return entries;
+  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+    const Json::Value& item = list[i];
+    LanguageEntry entry;
+    if (item.isObject() && IsNumeric(Member(item, "Language_ID"))) {
+      entry.id = static_cast<int>(GetInt(item, "Language_ID"));
+      entry.name = GetString(item, "Language_name");
+      entry.file = GetString(item, "Language_file");
+      entry.textKey = GetString(item, "Language_text");
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+int StoredLanguageId(const SettingsStore& settings) {
+  const auto stored = settings.GetInt(kLanguageSetting);
+  if (!stored || *stored < INT32_MIN || *stored > INT32_MAX) return kDefaultStoredLanguage;
+  return static_cast<int>(*stored);
+}
+
+bool SetStoredLanguage(SettingsStore& settings, int id) { return settings.SetInt(kLanguageSetting, id); }
+
+int GetLanguageIndex(const SettingsStore& settings, const std::vector<LanguageEntry>& catalogue) {
+  const int id = StoredLanguageId(settings);
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    if (catalogue[i].id == id) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+std::string LanguageFilePath(const std::string& file) {
+  if (!IsSafeFileId(file)) return {};
+  return CResourceManager::GetInstance().ResolvePath(std::string(kLanguageFolder) + file);
+}
+
+std::string FontFaceForLanguage(int index) {
+  if (index == 0) return kChineseFace;
+  if (index == 1 || index == 2) return kLatinFace;
+  return {};
+}
+
+void InstallFontSet(CPaintManagerUI& manager, const std::string& face) {
+  for (const FontRow& row : kFontSet) {
+    FontSpec spec;
+    spec.family = face;
+    spec.pixelSize = row.pixels;
+    spec.bold = row.bold;
+    spec.underline = row.underline;
+    manager.AddFont(row.id, spec);
+  }
+  manager.SetFontFace(face);  // re-applies the fonts of the controls already built
+}
+
+std::string SubstituteNumber(const std::string& text, long long number) {
+  const size_t at = text.find("%d");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+LanguageSwitcher::LanguageSwitcher(SettingsStore& settings, std::string cataloguePath)
+    : settings_(settings), cataloguePath_(std::move(cataloguePath)) {}
+
+bool LanguageSwitcher::ApplyLanguage(int index, const std::vector<CPaintManagerUI*>& managers) {
+  if (index == current_) return false;
+  const std::string face = FontFaceForLanguage(index);
+  if (!face.empty()) {
+    if (QApplication::instance() != nullptr) {
+      QFont font(QString::fromStdString(face));
+      font.setPixelSize(kDefaultFontPixels);
+      QApplication::setFont(font);
+    }
+    for (CPaintManagerUI* manager : managers) {
+      if (manager != nullptr) InstallFontSet(*manager, face);
+    }
+  }
+  current_ = index;
+  const std::vector<LanguageEntry> catalogue = ReadLanguageCatalogue(cataloguePath_);
+  if (index < 0 || index >= static_cast<int>(catalogue.size()) || catalogue[static_cast<size_t>(index)].id < 0) {
+    DebugLog("language %d is not in the catalogue; texts unchanged", index);
+    return true;
+  }
+  const LanguageEntry& entry = catalogue[static_cast<size_t>(index)];
+  currentName_ = entry.name;
+  const std::string path = LanguageFilePath(entry.file);
+  if (path.empty() || !CResourceManager::GetInstance().LoadLanguage(path)) {
+    DebugLog("language file %s cannot be loaded", entry.file.c_str());
+  }
+  if (SetStoredLanguage(settings_, entry.id)) DebugLog("写成功！");
+  return true;
+}
+
+}  // namespace whz
