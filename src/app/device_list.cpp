@@ -16,7 +16,7 @@ namespace whz {
 namespace {
 
 // Kind 6 (a mouse on its receiver) is served by the mouse objects.
-uint16_t ServingKind(uint16_t kind) { return kind == kKindLinkedMouse ? kKindMouse : kind; }
+uint16_t ServingKind(uint16_t kind) { return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind; }
 
 template <class T>
 T* Build(const std::string& skin, IDialogBuilderCallback* callback, CPaintManagerUI* pm, const char* cls) {

@@ -10,12 +10,14 @@
 #include <array>
 
 #include "app/main_window_defs.h"
-#include "app/shell_seams.h"
+#include "app/language.h"
 #include "common/log.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
 #include "net/startup_check.h"
 #include "net/update_files.h"
+#include "platform/os/screen.h"
+#include "platform/os/settings_store.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
 #include "profile/text.h"
@@ -53,7 +55,12 @@ void PutLe32(std::vector<uint8_t>& out, size_t index, uint32_t value) {
 
 }  // namespace
 
-CMainWnd::CMainWnd(MainWindowOptions options) : options_(std::move(options)) { AddWindowRoutes(); }
+CMainWnd::CMainWnd(MainWindowOptions options)
+    : options_(std::move(options)),
+      settings_(std::make_unique<SettingsStore>()),
+      language_(std::make_unique<LanguageSwitcher>(*settings_)) {
+  AddWindowRoutes();
+}
 
 CMainWnd::~CMainWnd() { StopDeviceActivity(); }
 
@@ -80,10 +87,11 @@ void CMainWnd::InitWindow() {
   SetCaptionHeight(mainwnd::kCaptionHeight);
   const std::string icon = CResourceManager::GetInstance().ResolvePath(mainwnd::kAppIcon);
   GetHWND()->setWindowIcon(QIcon(QString::fromStdString(icon)));
-  ApplyStartLanguage(m_pm);
+  CResourceManager::GetInstance().LoadLanguage(LanguageFilePath(kStartLanguageFile));
+  language_->ApplyLanguage(GetLanguageIndex(*settings_, ReadLanguageCatalogue()), {&m_pm});
   const auto& table = SupportedInterfaces();
   slots_.assign(table.begin(), table.end());
-  const ScreenSize screen = PrimaryScreenSize();
+  const ScreenPixels screen = PrimaryScreenPixels();
   screenWidth_ = screen.width;
   screenHeight_ = screen.height;
   CreateDeviceObjects();
@@ -184,6 +192,9 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam l
     case mainwnd::kMsgShowSettingProgress:
       if (CControlUI* c = Find(mainwnd::kSettingProgress)) c->SetVisible(true);
       return 0;
+    case mainwnd::kMsgLanguage:
+      ApplyLanguage(static_cast<int>(wParam));
+      break;  // the settings window may listen too
     case mainwnd::kMsgClearUpdateBadge:
       if (auto* b = dynamic_cast<CButtonUI*>(Find(mainwnd::kSetButton))) b->SetForeImage("");
       return 0;
@@ -266,6 +277,12 @@ void CMainWnd::OnMenuItemClick(const std::string& itemName) {
   if (auto it = menuHandlers_.find(itemName); it != menuHandlers_.end()) it->second();
 }
 
+void CMainWnd::ApplyLanguage(int index) {
+  if (!language_->ApplyLanguage(index, {&m_pm})) return;
+  RebuildTrayMenu();
+  for (DeviceEntry& e : devices_) e.device->ReloadText();
+}
+
 // --- Tray and window ------------------------------------------------------------------
 
 void CMainWnd::CreateTray() {
@@ -297,7 +314,7 @@ void CMainWnd::FitToScreen() {
   const QScreen* screen = w->screen() != nullptr ? w->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
-  m_pm.SetDPI(FitDpi(area.width(), area.height()));
+  m_pm.SetDPI(FitDpiForMonitor(area.width(), area.height()));
   // Only the geometry changes: a hidden window stays unmapped, a shown one stays shown.
   QRect frame(0, 0, m_pm.Scale(mainwnd::kWindowWidth), m_pm.Scale(mainwnd::kWindowHeight));
   frame.moveCenter(screen->availableGeometry().center());
@@ -390,7 +407,7 @@ void CMainWnd::SetLightControlEnabled(bool enabled, bool announce) {
   if (CControlUI* c = Find(mainwnd::kLightStatus)) {
     c->SetResourceText(true);
     c->SetText(enabled ? mainwnd::kLightControlOnKey : mainwnd::kLightControlOffKey);
-    if (auto* option = dynamic_cast<COptionUI*>(c)) option->Selected(enabled);
+    c->SetAttribute("style", enabled ? "light_control_on" : "light_control_off");
   }
   for (DeviceEntry& e : devices_) e.device->SetLightControl(enabled);
   if (announce && announce_) announce_(1, enabled ? 1 : 0);

@@ -27,6 +27,8 @@ class QSystemTrayIcon;
 namespace whz {
 
 class CContainerUI;
+class LanguageSwitcher;
+class SettingsStore;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class COrvaneUSBDevice;
@@ -146,6 +148,9 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   // The 1024-byte device table report for a test tool.
   std::vector<uint8_t> DeviceTableReport() const;
 
+  // Applies language index (fonts, texts, the stored choice) and rebuilds the tray menu.
+  void ApplyLanguage(int index);
+
   // The key-editing flag: 1 while no key edit or recording is pending.
   void SetEditingState(int value, bool withSelector);
   int EditingState() const { return editingState_; }
@@ -171,6 +176,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   CControlUI* Find(const char* name) const;
 
   MainWindowOptions options_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<LanguageSwitcher> language_;
   NotifyRouter router_;
   std::vector<DeviceEntry> devices_;
   std::vector<DeviceSlot> slots_;  // the window's copies, by slot index

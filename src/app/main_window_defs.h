@@ -38,17 +38,19 @@ inline constexpr int kCaptionHeight = 56;
 
 // The application's message: a second start asks the first window to come to the front.
 inline constexpr const char* kAppMessageName = "WHZ04";
+// Firmware updater progress from another program, forwarded to the settings window.
+inline constexpr const char* kUpdaterMessageName = "{4695579F-999A-41d4-9FAF-EFFCE93EBF15}";
 // lParam of kMsgTray for a left click on the tray icon.
 inline constexpr intptr_t kTrayLeftClick = 0x0202;
 
 inline constexpr const char* kWindowTitle = "RVN02";
 // Texts of "control_light_status" (language keys).
-inline constexpr const char* kLightControlOnKey = "light_control_on_text";
-inline constexpr const char* kLightControlOffKey = "light_control_off_text";
+inline constexpr const char* kLightControlOnKey = "control_light_on_text";
+inline constexpr const char* kLightControlOffKey = "control_light_off_text";
 inline constexpr const char* kMainSkin = "XML_MAIN";
 inline constexpr const char* kMenuSkin = "menu.xml";
 inline constexpr const char* kPowerSkin = "XML\\CustomControlXML\\MpDevicePower.xml";
-inline constexpr const char* kAppIcon = "images/common/app_icon.svg";
+inline constexpr const char* kAppIcon = "images/main/app_icon.svg";
 
 // Controls of the main skin.
 inline constexpr const char* kRoot = "root";

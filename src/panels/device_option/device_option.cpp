@@ -1,5 +1,8 @@
 #include "panels/device_option/device_option.h"
 
+#include "panels/device_option/mp_device_power.h"
+#include "ui/dialog_builder.h"
+
 #include <array>
 #include <utility>
 
@@ -14,8 +17,6 @@ namespace {
 constexpr const char* kSelectButton = "device_select";
 constexpr const char* kSynchroButton = "synchro_device_select";
 constexpr const char* kNameLabel = "device_select_name";
-constexpr const char* kIconFolder = "images/common/device_ico/";
-constexpr const char* kIconExtension = ".svg";
 
 struct IconRow {
   int kind;
@@ -32,6 +33,19 @@ constexpr std::array<IconRow, 7> kIconTable = {{
     {5, -1, "hub"},
 }};
 
+// Device pictures, placed in the left part of the button (its style leaves room there).
+struct PictureRow {
+  const char* prefix;
+  const char* picture;
+};
+constexpr std::array<PictureRow, 5> kPictures = {{
+    {"kb", "file='images/common/keyboard.svg' dest='8,24,56,44'"},
+    {"ms", "file='images/common/mouse.svg' dest='18,12,46,56'"},
+    {"hard_mp", "file='images/common/mousepad.svg' dest='8,18,56,50'"},
+    {"soft_mp", "file='images/common/mousepad.svg' dest='8,18,56,50'"},
+    {"hd", "file='images/common/headset.svg' dest='10,12,54,56'"},
+}};
+
 }  // namespace
 
 std::string DeviceIconPrefix(int kind, int variant) {
@@ -41,10 +55,10 @@ std::string DeviceIconPrefix(int kind, int variant) {
 }
 
 DeviceIconSet DeviceIconsFor(const std::string& prefix) {
-  const std::string base = std::string(kIconFolder) + prefix + "_device_";
-  return {base + "normal" + kIconExtension, base + "selected" + kIconExtension,
-          base + "synchro_normal" + kIconExtension, base + "synchro_selected" + kIconExtension,
-          prefix + "_device_name_text"};
+  DeviceIconSet set{{}, prefix + "_device_name_text"};
+  for (const PictureRow& row : kPictures)
+    if (prefix == row.prefix) set.picture = row.picture;
+  return set;
 }
 
 CDeviceOptionUI::CDeviceOptionUI() : icons_(DeviceIconsFor("unknow")) {}
@@ -78,10 +92,9 @@ void CDeviceOptionUI::SetDeviceKind(int kind, int variant) {
   if (prefix.empty()) return;
   icons_ = DeviceIconsFor(prefix);
   if (COptionUI* button = SelectButton()) {
-    button->SetDisabledImage(icons_.normal);
+    button->SetForeImage(icons_.picture);
     button->SetToolTip(icons_.toolTipKey);
   }
-  ApplyButtonImages();
 }
 
 void CDeviceOptionUI::SetKindName(const std::string& text) {
@@ -130,25 +143,15 @@ bool CDeviceOptionUI::IsSelected() {
 
 void CDeviceOptionUI::SetSynchroVisible(bool visible) {
   if (COptionUI* tick = SynchroButton()) tick->SetVisible(visible);
-  ApplyButtonImages();
 }
 
 void CDeviceOptionUI::SetSynchroSelected(bool selected) {
   if (COptionUI* tick = SynchroButton()) tick->Selected(selected, true);
-  ApplyButtonImages();
 }
 
 bool CDeviceOptionUI::IsSynchroSelected() {
   COptionUI* tick = SynchroButton();
   return tick != nullptr && tick->IsSelected();
-}
-
-void CDeviceOptionUI::ApplyButtonImages() {
-  COptionUI* button = SelectButton();
-  if (button == nullptr) return;
-  const bool synchro = IsSynchroSelected();
-  button->SetNormalImage(synchro ? icons_.synchroNormal : icons_.normal);
-  button->SetSelectedImage(synchro ? icons_.synchroSelected : icons_.selected);
 }
 
 void CDeviceOptionUI::StartDeviceTimers() {
@@ -212,6 +215,11 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
     default:
       return;
   }
+}
+
+void RegisterSelectorControls() {
+  CDialogBuilder::RegisterControl(CDeviceOptionUI::kClassName, [] { return new CDeviceOptionUI; });
+  CDialogBuilder::RegisterControl(CMpDevicePowerUI::kClassName, [] { return new CMpDevicePowerUI; });
 }
 
 }  // namespace whz

@@ -13,14 +13,16 @@ namespace whz {
 class COptionUI;
 class COrvaneUSBDevice;
 
-// The images and tooltip key of one device kind on the selector button.
+// The picture and tooltip key of one device kind on the selector button. The button's
+// selected and synchronised looks come from the style sheet (checked state) and the tick.
 struct DeviceIconSet {
-  std::string normal, selected, synchroNormal, synchroSelected, toolTipKey;
+  std::string picture;  // image string of the button's fore image ("" draws none)
+  std::string toolTipKey;
 };
 // The icon prefix of (kind, variant): "kb", "ms", "hard_mp", "soft_mp", "hd", "hub", or
 // "unknow" for other kinds; "" for a mouse pad of another variant (its images stay).
 std::string DeviceIconPrefix(int kind, int variant);
-// The four images (in the skin's device icon folder) and the tooltip key of a prefix.
+// The picture and tooltip key of a prefix.
 DeviceIconSet DeviceIconsFor(const std::string& prefix);
 
 class CDeviceOptionUI : public CHorizontalLayoutUI {
@@ -31,9 +33,10 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   std::string GetClass() const override { return kClassName; }
   void* GetInterface(const std::string& name) override;
 
-  // Kind and variant choose the icon set of "device_select" (and its tooltip key).
+  // Kind and variant choose the picture of "device_select" (and its tooltip key).
   void SetDeviceKind(int kind, int variant);
   int GetDeviceKind() const { return kind_; }
+  const DeviceIconSet& GetIcons() const { return icons_; }
   void SetKindName(const std::string& text);
   // Selecting "device_select" shows page index of that tab layout.
   void BindPage(const std::string& layoutName, int index);
@@ -55,7 +58,7 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   void SetSelected(bool selected);
   bool IsSelected();
   void SetSynchroVisible(bool visible);
-  // Ticks or unticks "synchro_device_select" (notifying) and applies the matching images.
+  // Ticks or unticks "synchro_device_select" (notifying).
   void SetSynchroSelected(bool selected);
   bool IsSynchroSelected();
   // Starts timer 1001 (500 ms): the device reads itself and loads its profile.
@@ -71,7 +74,6 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   COptionUI* SelectButton();
   COptionUI* SynchroButton();
   CControlUI* NameLabel();
-  void ApplyButtonImages();
   void OnTimer(uint32_t id);
 
   DeviceIconSet icons_;
@@ -86,5 +88,8 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   COptionUI* synchroButton_ = nullptr;
   CControlUI* nameLabel_ = nullptr;
 };
+
+// Registers "DeviceOption" and "MpDevicePower" with the skin builder.
+void RegisterSelectorControls();
 
 }  // namespace whz
