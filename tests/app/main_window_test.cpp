@@ -254,6 +254,21 @@ TEST_F(MainWindowTest, LightControlSwitchAndHandOver) {
   EXPECT_EQ(report[20 + 12 + 0], 0x7D);  // the keyboard row's vendor 0x3A7D, little-endian
 }
 
+// Stock desktops without a tray: closing must not leave an unreachable hidden window.
+TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidden) {
+  Start();
+  ASSERT_FALSE(window_->HasTray());
+  window_->FitToScreen();
+  EXPECT_FALSE(window_->GetHWND()->isVisible());  // fitting never maps a hidden window
+  window_->BringToFront();
+  TNotifyUI click;
+  click.sType = notify::kClick;
+  click.pSender = Find("closebtn");
+  window_->Notify(click);
+  EXPECT_TRUE(window_->GetHWND()->isMinimized());
+  EXPECT_TRUE(window_->GetHWND()->isVisible());
+}
+
 TEST(NotifyRouterTest, NamesPrefixesAndExactCase) {
   NotifyRouter router;
   std::vector<std::string> calls;
