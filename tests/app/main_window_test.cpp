@@ -258,6 +258,7 @@ TEST_F(MainWindowTest, LightControlSwitchAndHandOver) {
 TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidden) {
   Start();
   ASSERT_FALSE(window_->HasTray());
+  window_->GetHWND()->hide();
   window_->FitToScreen();
   EXPECT_FALSE(window_->GetHWND()->isVisible());  // fitting never maps a hidden window
   window_->BringToFront();
