@@ -22,7 +22,10 @@ void CMainWnd::AddWindowRoutes() {
   });
   router_.OnName(kClick, "closebtn", [this](TNotifyUI&, int) { CloseToTray(); });
   router_.OnName(kClick, "nodevice_ok_btn", [this](TNotifyUI&, int) { CloseToTray(); });
-  router_.OnName(kClick, "minbtn", [this](TNotifyUI&, int) { GetHWND()->showMinimized(); });
+  router_.OnName(kClick, "minbtn", [this](TNotifyUI&, int) {
+    GetHWND()->showMinimized();
+    UpdatePreviews();
+  });
   router_.OnName(kClick, "maxbtn", [this](TNotifyUI&, int) { GetHWND()->showMaximized(); });
   router_.OnName(kClick, "restorebtn", [this](TNotifyUI&, int) { GetHWND()->showNormal(); });
   router_.OnName(kClick, mainwnd::kLightStatus,

@@ -216,6 +216,7 @@ void CMainWnd::OnFirstPassDone() {
   } else {
     UpdateNoDeviceNotice();
   }
+  UpdatePreviews();
   if (options_.onFirstPass) options_.onFirstPass();
 }
 
@@ -232,22 +233,31 @@ void CMainWnd::ShowDeviceNotice(const std::string& text) {
 void CMainWnd::OnActivate(bool active) {
   active_ = active;
   hovered_ = active;
-  for (DeviceEntry& e : devices_)
-    if (e.device->GetKind() != kKindHeadset) e.device->SetPreviewEnabled(hovered_);
+  UpdatePreviews();
 }
 
 void CMainWnd::OnMouseHover() {
   if (active_) return;
   hovered_ = true;
-  for (DeviceEntry& e : devices_)
-    if (e.device->GetKind() != kKindHeadset) e.device->SetPreviewEnabled(true);
+  UpdatePreviews();
 }
 
 void CMainWnd::OnMouseLeave() {
   if (active_) return;
   hovered_ = false;
+  UpdatePreviews();
+}
+
+void CMainWnd::UpdatePreviews() {
+  const QWidget* w = GetHWND();
+  const bool shown = w != nullptr && w->isVisible() && !w->isMinimized();
   for (DeviceEntry& e : devices_)
-    if (e.device->GetKind() != kKindHeadset) e.device->SetPreviewEnabled(false);
+    if (e.device->GetKind() != kKindHeadset) e.device->SetPreviewEnabled(shown && hovered_);
+}
+
+void CMainWnd::HideWindow() {
+  GetHWND()->hide();
+  UpdatePreviews();
 }
 
 bool CMainWnd::OnCloseRequest() {
@@ -327,21 +337,23 @@ void CMainWnd::ToggleFromTray() {
   const bool visible = w->isVisible() && !w->isMinimized();
   CloseChildWindows();
   if (visible) {
-    w->hide();
+    HideWindow();
     return;
   }
   FitToScreen();
   w->showNormal();
   w->raise();
   w->activateWindow();
+  UpdatePreviews();
 }
 
 void CMainWnd::CloseToTray() {
   CloseChildWindows();
   if (HasTray()) {
-    GetHWND()->hide();
+    HideWindow();
   } else {
     GetHWND()->showMinimized();
+    UpdatePreviews();
   }
 }
 
@@ -352,6 +364,7 @@ void CMainWnd::BringToFront() {
   else w->show();
   w->raise();
   w->activateWindow();
+  UpdatePreviews();
 }
 
 void CMainWnd::CloseChildWindows() {

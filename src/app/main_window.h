@@ -79,6 +79,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void OnDestroy() override;
   void OnScreenChanged() override;
   void OnMenuItemClick(const std::string& itemName) override;
+  void OnMinimize() override { UpdatePreviews(); }
+  void OnRestore() override { UpdatePreviews(); }
 
   // The routing table of the skin's notifications.
   NotifyRouter& Router() { return router_; }
@@ -161,6 +163,9 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void StartThreads();
   void AddWindowRoutes();
   void UpdateNoDeviceNotice();
+  // Previews animate while the window is shown and active or hovered.
+  void UpdatePreviews();
+  void HideWindow();
   void UpdateSyncState();
   void OnSelectorChanged();
   void OnFirstPassDone();
@@ -198,7 +203,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   int editingState_ = 1;
   bool awake_ = true;
   bool active_ = false;
-  bool hovered_ = false;
+  bool hovered_ = true;
   bool lightControlEnabled_ = true;
   bool displayChanged_ = false;
   bool firstPassSeen_ = false;
