@@ -207,6 +207,7 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam l
 
 void CMainWnd::OnFirstPassDone() {
   firstPassSeen_ = true;
+  DebugLog("first discovery pass handled");
   // Without a tray a hidden start would leave the window unreachable: it starts minimised.
   if (!options_.startHidden) {
     BringToFront();

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
@@ -64,7 +65,10 @@ void ScheduleScreenshot(CMainWnd& window, const std::string& path, int& exitCode
 }  // namespace
 
 int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
+  QElapsedTimer clock;
+  clock.start();
   QApplication app(argc, argv);
+  DebugLog("start: application %lld ms", static_cast<long long>(clock.elapsed()));
   QApplication::setApplicationName("whz04");
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -78,7 +82,9 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   PrivateFonts fonts;
   fonts.Load(ResourceFolder("Font"));
   MapSkinFontFaces(fonts);
+  DebugLog("start: fonts %lld ms", static_cast<long long>(clock.elapsed()));
   if (!LoadSkin()) return 1;
+  DebugLog("start: skin %lld ms", static_cast<long long>(clock.elapsed()));
 
   int exitCode = 0;
   MainWindowOptions options;
@@ -95,6 +101,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
     return 1;
   }
   window->CenterWindow();
+  DebugLog("start: window built %lld ms", static_cast<long long>(clock.elapsed()));
   instance.Listen([&](const std::string&) { window->BringToFront(); });
 
   AppBusBridge::Handlers bus;
