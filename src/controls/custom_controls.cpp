@@ -203,6 +203,8 @@ double CCircleProgressUI::SweepDegrees() const {
 void CCircleProgressUI::SetAttribute(const std::string& name, const std::string& value) {
   if (name == "forecolor") {
     SetForeColor(ParseColor(value));
+  } else if (name == "innercolor") {
+    SetInnerColor(ParseColor(value));
   } else {
     CProgressUI::SetAttribute(name, value);
   }
@@ -220,11 +222,13 @@ void CCircleProgressUI::paintEvent(QPaintEvent*) {
   p.drawPie(r, -90 * 16, -static_cast<int>(SweepDegrees() * 16));
   const CPaintManagerUI* pm = GetManager();
   const int inset = pm != nullptr ? pm->Scale(kRingInset) : kRingInset;
-  p.setBrush(Qt::white);
+  const QColor inner = ArgbToColor(innerColour_);
+  p.setBrush(inner);
   p.drawPie(r.adjusted(inset, inset, -inset, -inset), 0, 360 * 16);
   if (isTextVisible()) {
-    p.setPen(palette().color(QPalette::Text));
-    p.drawText(r, Qt::AlignCenter, format());
+    // The text sits on the disc: dark on a light disc, light on a dark one.
+    p.setPen(inner.lightness() > 128 ? QColor(0x20, 0x22, 0x28) : palette().color(QPalette::Text));
+    p.drawText(r, Qt::AlignCenter, text());
   }
 }
 

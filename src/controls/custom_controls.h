@@ -87,6 +87,8 @@ class CCircleProgressUI : public CProgressUI {
   void* GetInterface(const std::string& name) override;
   void SetForeColor(uint32_t argb) { foreColour_ = argb; update(); }
   uint32_t GetForeColor() const { return foreColour_; }
+  // The disc inside the ring (white unless the skin gives "innercolor").
+  void SetInnerColor(uint32_t argb) { innerColour_ = argb; update(); }
   // Degrees of the ring that are filled for the current value (0 when max equals min).
   double SweepDegrees() const;
   void SetAttribute(const std::string& name, const std::string& value) override;
@@ -95,7 +97,8 @@ class CCircleProgressUI : public CProgressUI {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  uint32_t foreColour_ = 0xFF4A9EFF;
+  uint32_t foreColour_ = 0xFF1F9CFF;
+  uint32_t innerColour_ = 0xFFFFFFFF;
 };
 
 class CHandImgButtonUI : public CButtonUI {

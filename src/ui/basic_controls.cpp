@@ -124,8 +124,7 @@ std::string CButtonUI::CurrentStateImage() const {
 }
 
 bool CButtonUI::UsesImageLook() const {
-  return (GetBkColor() >> 24) != 0 || images_.count(Look::Normal) != 0 ||
-         images_.count(Look::Selected) != 0 || images_.count(Look::Fore) != 0;
+  return (GetBkColor() >> 24) != 0 || images_.count(Look::Normal) != 0 || images_.count(Look::Selected) != 0;
 }
 
 void CButtonUI::PaintImageLook(QPainter& painter) {
@@ -139,7 +138,13 @@ void CButtonUI::PaintImageLook(QPainter& painter) {
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(rect(), Qt::AlignCenter, text());
   }
-  if (hasFocus() && state.empty() && (GetBkColor() >> 24) != 0) {
+  if (isChecked() && state.empty()) {
+    // A colour swatch without a selected image: a light ring inside a dark one.
+    painter.setPen(QPen(QColor(0x0E, 0x0F, 0x13), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 2));
+    painter.drawRect(rect().adjusted(3, 3, -3, -3));
+  } else if (hasFocus() && state.empty() && (GetBkColor() >> 24) != 0) {
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawRect(rect().adjusted(1, 1, -1, -1));
   }
@@ -147,7 +152,13 @@ void CButtonUI::PaintImageLook(QPainter& painter) {
 
 void CButtonUI::paintEvent(QPaintEvent* event) {
   if (!UsesImageLook()) {
+    // The style sheet draws the button; a fore image goes on top of it.
     UiWidget::paintEvent(event);
+    const std::string fore = GetImage(Look::Fore);
+    if (!fore.empty()) {
+      QPainter painter(this);
+      DrawImageString(painter, rect(), fore);
+    }
     return;
   }
   QPainter painter(this);

@@ -206,8 +206,18 @@ void CControlUI::SetFont(int fontId) {
 }
 
 void CControlUI::ApplyFont() {
-  if (fontId_ < 0) return;
-  if (const CPaintManagerUI* pm = GetManager()) GetWidget()->setFont(pm->GetFont(fontId_));
+  const CPaintManagerUI* pm = GetManager();
+  if (pm == nullptr) return;
+  if (fontId_ >= 0) {
+    GetWidget()->setFont(pm->GetFont(fontId_));
+  } else if (pm->GetDPI() != 96) {
+    // The program's font, zoomed; a widget takes its parent's font only while it has none.
+    GetWidget()->setFont(pm->GetFont(-1));
+    zoomedDefaultFont_ = true;
+  } else if (zoomedDefaultFont_) {
+    GetWidget()->setFont(QFont());  // inherits again
+    zoomedDefaultFont_ = false;
+  }
 }
 
 void CControlUI::ApplyScale() {
@@ -275,8 +285,10 @@ void CControlUI::SetAttribute(const std::string& name, const std::string& value)
     SetFont(v[0]);
   } else if (name == "style") {
     // Named styles are classes of the skin's style sheet: [skinStyle="name"].
+    // A widget not polished yet (still being built) takes the style when it is first shown.
     QWidget* w = GetWidget();
     w->setProperty("skinStyle", QString::fromStdString(value));
+    if (!w->testAttribute(Qt::WA_WState_Polished)) return;
     w->style()->unpolish(w);
     w->style()->polish(w);
     w->update();

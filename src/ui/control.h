@@ -125,6 +125,10 @@ class CControlUI {
   double Zoom() const;
   // Makes the Qt widget take the focus when clicked.
   void TakeFocusOnClick();
+  // Sets the fixed sizes again (after the style sheet changed the widget's size limits).
+  void ReapplyFixedSize() {
+    if (fixedWidth_ >= 0 || fixedHeight_ >= 0) ApplyFixedSize();
+  }
 
  private:
   void ApplyFixedSize();
@@ -142,6 +146,7 @@ class CControlUI {
   int fixedHeight_ = -1;
   int fontId_ = -1;
   bool resourceText_ = false;
+  bool zoomedDefaultFont_ = false;
   bool visible_ = true;
   bool removed_ = false;
 };
@@ -156,6 +161,14 @@ class UiWidget : public QtBase, public UiBase {
 
  protected:
   bool event(QEvent* e) override {
+    // The style sheet tells the skin classes apart by this property: [skinClass="CheckBox"].
+    if (e->type() == QEvent::Polish) this->QObject::setProperty("skinClass", this->GetClass().c_str());
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange) {
+      // The style sheet's min- and max- sizes must not undo the skin's fixed sizes.
+      const bool handled = QtBase::event(e);
+      this->ReapplyFixedSize();
+      return handled;
+    }
     if (!CControlUI::IsTranslatedEvent(e->type())) return QtBase::event(e);
     QPointer<QWidget> alive(this);
     const bool handled = QtBase::event(e);

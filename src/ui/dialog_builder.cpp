@@ -1,6 +1,8 @@
 #include "ui/dialog_builder.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -101,38 +103,58 @@ std::string PropertyText(const QVariant& value) {
   return value.toString().toStdString();
 }
 
+// Attributes (Designer's dynamic properties) are loaded under this prefix, so that names that
+// a Qt class also has as a property ("font", "cursor", "width", "value") stay attributes.
+constexpr char kAttributePrefix[] = "skin_";
+
+QString PrefixAttributes(const QString& xml) {
+  static const QRegularExpression kDynamic(QStringLiteral(R"re(<property name="([^"]+)" stdset="0">)re"));
+  QString out = xml;
+  return out.replace(kDynamic, QStringLiteral(R"re(<property name="%1\1" stdset="0">)re").arg(kAttributePrefix));
+}
+
+QVariant Attribute(const QWidget* w, const char* name) {
+  return w->property((QByteArray(kAttributePrefix) + name).constData());
+}
+
 // Attributes that the builder handles itself rather than SetAttribute.
 bool IsBuilderProperty(const QByteArray& name) {
-  return name == "restext" || name == "skinfile" || name == "itemuserdata" || name == "itemrestext" ||
-         name.startsWith("_q_");
+  return name == "restext" || name == "skinfile" || name == "itemuserdata" || name == "itemrestext";
 }
 
 void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::string* error) {
   QWidget* w = control->GetWidget();
   // Designer's own text and tooltip become the control's (keys when the text is a resource).
+  // Only a writable text is the skin's (a progress bar computes its own).
   const int textIndex = w->metaObject()->indexOfProperty("text");
+  const QMetaProperty textProperty = w->metaObject()->property(textIndex);
   const QString designerText =
-      textIndex >= 0 ? w->metaObject()->property(textIndex).read(w).toString() : QString();
-  const QVariant restext = w->property("restext");
+      textIndex >= 0 && textProperty.isWritable() ? textProperty.read(w).toString() : QString();
+  const QVariant restext = Attribute(w, "restext");
   if (restext.isValid()) control->SetResourceText(restext.toBool() || restext.toString() == "true");
-  for (const QByteArray& name : w->dynamicPropertyNames()) {
-    if (!IsBuilderProperty(name)) control->SetAttribute(name.toStdString(), PropertyText(w->property(name)));
+  for (const QByteArray& property : w->dynamicPropertyNames()) {
+    if (!property.startsWith(kAttributePrefix)) continue;
+    const QByteArray name = property.mid(static_cast<qsizetype>(sizeof(kAttributePrefix) - 1));
+    if (!IsBuilderProperty(name)) control->SetAttribute(name.toStdString(), PropertyText(w->property(property)));
   }
   if (!designerText.isEmpty() && control->GetText().empty()) control->SetText(designerText.toStdString());
   if (!w->toolTip().isEmpty() && control->GetToolTip().empty()) control->SetToolTip(w->toolTip().toStdString());
-  if (control->GetFixedWidth() < 0 && w->minimumWidth() == w->maximumWidth()) control->SetFixedWidth(w->minimumWidth());
-  if (control->GetFixedHeight() < 0 && w->minimumHeight() == w->maximumHeight())
-    control->SetFixedHeight(w->minimumHeight());
+  // Both read before either is set: setting one clears the other's limits while it is unset.
+  const bool fixedWidth = control->GetFixedWidth() < 0 && w->minimumWidth() == w->maximumWidth();
+  const bool fixedHeight = control->GetFixedHeight() < 0 && w->minimumHeight() == w->maximumHeight();
+  const QSize fixedSize = w->minimumSize();
+  if (fixedWidth) control->SetFixedWidth(fixedSize.width());
+  if (fixedHeight) control->SetFixedHeight(fixedSize.height());
   if (auto* combo = dynamic_cast<CComboUI*>(control)) {
-    const QVariant rt = w->property("itemrestext");
-    combo->AdoptSkinItems(w->property("itemuserdata").toString().toStdString(),
+    const QVariant rt = Attribute(w, "itemrestext");
+    combo->AdoptSkinItems(Attribute(w, "itemuserdata").toString().toStdString(),
                           rt.isValid() && (rt.toBool() || rt.toString() == "true"));
   }
   if (auto* container = dynamic_cast<CContainerUI*>(control)) {
     if (dynamic_cast<CTabLayoutUI*>(control) == nullptr && dynamic_cast<CListUI*>(control) == nullptr &&
         dynamic_cast<CComboUI*>(control) == nullptr)
       container->EnsureLayout();
-    const QString content = w->property("skinfile").toString();
+    const QString content = Attribute(w, "skinfile").toString();
     if (!content.isEmpty()) {
       CDialogBuilder nested;
       if (nested.Create(content.toStdString(), callback, control->GetManager(), container) == nullptr &&
@@ -141,6 +163,7 @@ void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::s
     }
   }
   if (auto* tab = dynamic_cast<CTabLayoutUI*>(control)) tab->SyncPages();
+  if (auto* list = dynamic_cast<CListUI*>(control)) list->AdoptSkinRows();
 }
 
 }  // namespace
@@ -158,13 +181,19 @@ void CDialogBuilder::RegisterControl(const std::string& className, std::function
 }
 
 CControlUI* CDialogBuilder::CreateKnownControl(const std::string& className) {
+  Creator registered;
   {
+    // Called outside the lock: a control may build its own content skin while it is made.
     Registry& r = Registered();
     std::lock_guard lock(r.mutex);
     for (const auto& [name, make] : r.creators) {
-      if (EqualsNoCase(name, className) || EqualsNoCase(name, BareName(className))) return make();
+      if (EqualsNoCase(name, className) || EqualsNoCase(name, BareName(className))) {
+        registered = make;
+        break;
+      }
     }
   }
+  if (registered) return registered();
   const std::string bare = BareName(className);
   for (const auto& [name, make] : StandardClasses()) {
     if (EqualsNoCase(name, bare)) return make();
@@ -197,7 +226,10 @@ CControlUI* CDialogBuilder::Create(const std::string& skin, IDialogBuilderCallba
   }
   SkinLoader loader(callback);
   loader.setWorkingDirectory(QFileInfo(QString::fromStdString(path)).dir());
-  QWidget* top = loader.load(&file, nullptr);
+  QByteArray xml = PrefixAttributes(QString::fromUtf8(file.readAll())).toUtf8();
+  QBuffer buffer(&xml);
+  buffer.open(QIODevice::ReadOnly);
+  QWidget* top = loader.load(&buffer, nullptr);
   CControlUI* root = top != nullptr ? CControlUI::FromWidget(top) : nullptr;
   if (!loader.errors.empty() || root == nullptr) {
     error_ = "skin " + path + ": " +

@@ -4,10 +4,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <qdrawutil.h>
 #include <list>
 #include <map>
 #include <memory>
-#include <regex>
+#include <cctype>
 
 #include "ui/control.h"
 #include "ui/resource_manager.h"
@@ -74,9 +75,26 @@ const Source& LoadSource(const std::string& file) {
   return sources.emplace(file, std::move(source)).first->second;
 }
 
+QImage Render(const ImageSpec& spec, const QSize& size);
+
+// A 9-slice drawing: the source at its own size, its edges kept, its middle stretched.
+QImage RenderSliced(const ImageSpec& spec, const QSize& size) {
+  ImageSpec whole = spec;
+  whole.corner = QMargins();
+  const QSize natural = spec.source.isNull() ? LoadSource(spec.file).Size() : spec.source.size();
+  const QImage piece = Render(whole, natural);
+  if (piece.isNull()) return {};
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  qDrawBorderPixmap(&p, out.rect(), spec.corner, QPixmap::fromImage(piece));
+  return out;
+}
+
 QImage Render(const ImageSpec& spec, const QSize& size) {
   const Source& source = LoadSource(spec.file);
   if (!source.Valid() || size.isEmpty()) return {};
+  if (!spec.corner.isNull()) return RenderSliced(spec, size);
   QImage out(size, QImage::Format_ARGB32_Premultiplied);
   out.fill(Qt::transparent);
   QPainter p(&out);
@@ -100,14 +118,39 @@ QRect DestRect(const ImageSpec& spec, const QRect& rect) {
 
 }  // namespace
 
+namespace {
+
+// Reads the next "key='value'" pair at pos; false at the end or at text that is not a pair.
+bool NextPair(const std::string& text, size_t& pos, std::string& key, std::string& value) {
+  auto skipSpaces = [&] {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  };
+  skipSpaces();
+  const size_t keyStart = pos;
+  while (pos < text.size() && (std::isalnum(static_cast<unsigned char>(text[pos])) || text[pos] == '_')) ++pos;
+  if (pos == keyStart) return false;
+  key.assign(text, keyStart, pos - keyStart);
+  skipSpaces();
+  if (pos >= text.size() || text[pos] != '=') return false;
+  ++pos;
+  skipSpaces();
+  if (pos >= text.size() || text[pos] != '\'') return false;
+  const size_t end = text.find('\'', pos + 1);
+  if (end == std::string::npos) return false;
+  value.assign(text, pos + 1, end - pos - 1);
+  pos = end + 1;
+  return true;
+}
+
+}  // namespace
+
 ImageSpec ParseImageString(const std::string& text) {
   ImageSpec spec;
-  static const std::regex kPair(R"((\w+)\s*=\s*'([^']*)')");
   bool anyPair = false;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), kPair); it != std::sregex_iterator(); ++it) {
+  size_t pos = 0;
+  std::string key, value;
+  while (NextPair(text, pos, key, value)) {
     anyPair = true;
-    const std::string key = (*it)[1];
-    const std::string value = (*it)[2];
     int v[4];
     if (key == "file") {
       spec.file = value;
@@ -115,6 +158,8 @@ ImageSpec ParseImageString(const std::string& text) {
       spec.source = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
     } else if (key == "dest" && ParseInts(value, v, 4)) {
       spec.dest = QRect(QPoint(v[0], v[1]), QPoint(v[2] - 1, v[3] - 1));
+    } else if (key == "corner" && ParseInts(value, v, 4)) {
+      spec.corner = QMargins(std::max(v[0], 0), std::max(v[1], 0), std::max(v[2], 0), std::max(v[3], 0));
     } else if (key == "fade" && ParseInts(value, v, 1)) {
       spec.fade = std::clamp(v[0], 0, 255);
     }

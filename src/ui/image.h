@@ -1,10 +1,12 @@
 #pragma once
-// Image strings of the skins ("file='power/powered.svg' source='0,0,32,32'", or a bare
-// path) and their drawing. Files are relative to the skin folder unless absolute; SVG files
+// Image strings of the skins ("file='power/powered.svg' source='0,0,32,32' corner='4,4,4,4'",
+// or a bare path) and their drawing. "corner" keeps that many pixels at each edge unstretched
+// (a 9-slice frame). Files are relative to the skin folder unless absolute; SVG files
 // are rendered at the size they are drawn at, bitmaps are cached by path.
 
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QRect>
 #include <string>
 
@@ -16,6 +18,7 @@ struct ImageSpec {
   std::string file;  // as written
   QRect source;      // part of the image to draw; null rect: all of it
   QRect dest;        // place inside the control; null rect: the whole control
+  QMargins corner;   // left, top, right, bottom edges kept unstretched
   int fade = 255;    // opacity 0..255
   bool valid = false;
 };

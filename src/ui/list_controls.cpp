@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QWheelEvent>
 #include <sstream>
@@ -80,7 +81,7 @@ void CListElementBase::SetSelectedFlag(CControlUI* self, bool selected) {
 
 void CListElementBase::PaintRowFrame(CControlUI* self, QPainter& painter) const {
   if (!hot_ || IsChosen()) return;
-  const uint32_t colour = list_ != nullptr ? list_->GetHotFrameColor() : 0xFF4A9EFF;
+  const uint32_t colour = list_ != nullptr ? list_->GetHotFrameColor() : 0xFF1F9CFF;
   painter.setPen(QPen(ArgbToColor(colour), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(self->GetWidget()->rect().adjusted(0, 0, -1, -1));
@@ -192,6 +193,10 @@ void CListUI::AdoptRow(CControlUI* control) {
   }
 }
 
+void CListUI::AdoptSkinRows() {
+  for (int i = 0, n = GetCount(); i < n; ++i) AdoptRow(GetItemAt(i));
+}
+
 bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
@@ -274,6 +279,7 @@ void CListUI::SetAttribute(const std::string& name, const std::string& value) {
 
 CComboUI::CComboUI(QWidget* parent) : UiWidget(parent) {
   TakeFocusOnClick();
+  setItemDelegate(new QStyledItemDelegate(this));  // pop-up rows follow the style sheet
   connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!silent_) SendNotify(notify::kItemSelect, static_cast<UiWParam>(index));
   });

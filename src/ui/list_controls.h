@@ -91,6 +91,8 @@ class CListUI : public UiWidget<QScrollArea, CContainerUI> {
   void ClearSelection() { SelectItem(-1); }
   // Scrolls so that row index is shown.
   void EnsureVisible(int index);
+  // Takes the rows a skin declared in the list's content widget as the list's own.
+  void AdoptSkinRows();
   // Adds a text row with a named style; returns it.
   CListLabelElementUI* AddTextRow(const std::string& text, const std::string& style = "");
   void SetAttribute(const std::string& name, const std::string& value) override;
@@ -106,7 +108,7 @@ class CListUI : public UiWidget<QScrollArea, CContainerUI> {
   void OnRowPressed(CControlUI* row, bool toggle);
   void AdoptRow(CControlUI* control);
   int curSel_ = -1;
-  uint32_t hotFrame_ = 0xFF4A9EFF;
+  uint32_t hotFrame_ = 0xFF1F9CFF;
 };
 
 class CComboUI : public UiWidget<QComboBox, CContainerUI> {

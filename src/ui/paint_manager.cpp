@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
+#include <QStyle>
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
 
 #include "ui/control.h"
+#include "ui/resource_manager.h"
 
 namespace whz {
 
@@ -200,8 +202,26 @@ bool CPaintManagerUI::SetDPI(int dpi) {
   if (dpi < 48 || dpi > 384) return false;
   if (dpi == dpi_) return true;
   dpi_ = dpi;
-  for (CControlUI* c : AllControls()) c->ApplyScale();
+  // Applying the sheet recomputes the widgets' fonts from the inherited one, so the zoomed
+  // fonts are set after it; named styles are polished once more so that a font size of
+  // their own wins over the zoomed default.
+  ApplyStyleSheet();
+  const auto controls = AllControls();
+  for (CControlUI* c : controls) c->ApplyScale();
+  for (CControlUI* c : controls) {
+    QWidget* w = c->GetWidget();
+    if (w->property("skinStyle").toString().isEmpty()) continue;
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+  }
   return true;
+}
+
+void CPaintManagerUI::ApplyStyleSheet() {
+  if (!window_) return;
+  const CResourceManager& rm = CResourceManager::GetInstance();
+  const QString sheet = dpi_ == 96 ? QString() : QString::fromStdString(rm.StyleSheetFor(GetScale()));
+  if (window_->styleSheet() != sheet) window_->setStyleSheet(sheet);
 }
 
 int CPaintManagerUI::Scale(int value) const { return static_cast<int>(value * GetScale() + 0.5); }
@@ -215,7 +235,15 @@ const FontSpec* CPaintManagerUI::GetFontSpec(int id) const {
 
 QFont CPaintManagerUI::GetFont(int id) const {
   const FontSpec* spec = GetFontSpec(id);
-  if (spec == nullptr) return QApplication::font();
+  if (spec == nullptr) {
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0) {
+      font.setPixelSize(std::max(1, Scale(font.pixelSize())));
+    } else {
+      font.setPointSizeF(font.pointSizeF() * GetScale());
+    }
+    return font;
+  }
   QFont font(QString::fromStdString(spec->family));
   font.setPixelSize(std::max(1, Scale(spec->pixelSize)));
   font.setBold(spec->bold);

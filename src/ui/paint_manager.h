@@ -66,16 +66,21 @@ class CPaintManagerUI {
   // Number of running control timers (UI thread).
   size_t TimerCount() const { return timers_.size(); }
 
-  // Zoom of the window's controls: dpi / 96. Values outside 48..384 are refused (false).
+  // Zoom of the window's controls, its style sheet lengths and the fonts: dpi / 96.
+  // Values outside 48..384 are refused (false).
   bool SetDPI(int dpi);
   int GetDPI() const { return dpi_; }
   double GetScale() const { return dpi_ / 96.0; }
   int Scale(int value) const;
 
+  // Gives a zoomed window the program's style sheet with its lengths zoomed (a window at 96
+  // DPI uses the program's sheet as it is).
+  void ApplyStyleSheet();
+
   // Font table by id; fonts are applied by id, so a face change reaches every control.
   void AddFont(int id, const FontSpec& spec);
   const FontSpec* GetFontSpec(int id) const;
-  // The scaled QFont of id; the application's font when id is unknown.
+  // The scaled QFont of id; the application's font, scaled, when id is unknown.
   QFont GetFont(int id) const;
   // Changes the face of every font (a language may need another script).
   void SetFontFace(const std::string& family);

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
 
 #include "common/log.h"
 #include "ui/control.h"
+#include "ui/paint_manager.h"
 
 namespace whz {
 
@@ -17,7 +20,76 @@ CResourceManager& CResourceManager::GetInstance() {
   return instance;
 }
 
-void CResourceManager::SetSkinFolder(const std::string& folder) { skinFolder_ = folder; }
+void CResourceManager::SetSkinFolder(const std::string& folder) {
+  skinFolder_ = folder;
+  if (QFileInfo::exists(QString::fromStdString(ResolvePath(kStyleSheetFile)))) {
+    LoadStyleSheet(kStyleSheetFile);
+  } else if (!styleSheet_.empty()) {
+    styleSheet_.clear();
+    ApplyStyleSheet();
+  }
+}
+
+namespace {
+
+// Relative url() paths of a style sheet are taken relative to its folder, not to the working
+// directory as Qt would.
+QString AbsoluteUrls(const QString& sheet, const QDir& base) {
+  static const QRegularExpression kUrl(QStringLiteral(R"(url\(\s*['"]?([^'")]+?)['"]?\s*\))"));
+  QString out;
+  qsizetype done = 0;
+  for (auto it = kUrl.globalMatch(sheet); it.hasNext();) {
+    const auto match = it.next();
+    const QString path = match.captured(1);
+    out += sheet.mid(done, match.capturedStart() - done);
+    const bool keep = QDir::isAbsolutePath(path) || path.startsWith(':');
+    out += QStringLiteral("url(\"%1\")").arg(keep ? path : base.filePath(path));
+    done = match.capturedEnd();
+  }
+  return out + sheet.mid(done);
+}
+
+}  // namespace
+
+bool CResourceManager::LoadStyleSheet(const std::string& fileName) {
+  const QString path = QString::fromStdString(ResolvePath(fileName));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    DebugLog("style sheet %s cannot be read", fileName.c_str());
+    return false;
+  }
+  const QString sheet = QString::fromUtf8(file.readAll());
+  styleSheet_ = AbsoluteUrls(sheet, QFileInfo(path).dir()).toStdString();
+  ApplyStyleSheet();
+  return true;
+}
+
+std::string CResourceManager::StyleSheetFor(double zoom) const {
+  if (styleSheet_.empty() || zoom == 1.0) return styleSheet_;
+  // Lengths outside url() paths: "12px", "1.5px".
+  static const QRegularExpression kLength(QStringLiteral(R"((?<![\w./-])(\d+(?:\.\d+)?)px\b)"));
+  const QString sheet = QString::fromStdString(styleSheet_);
+  QString out;
+  qsizetype done = 0;
+  for (auto it = kLength.globalMatch(sheet); it.hasNext();) {
+    const auto match = it.next();
+    const double base = match.captured(1).toDouble();
+    long scaled = std::lround(base * zoom);
+    if (base > 0 && scaled == 0) scaled = 1;  // a hairline stays visible
+    out += sheet.mid(done, match.capturedStart() - done) + QString::number(scaled) + QStringLiteral("px");
+    done = match.capturedEnd();
+  }
+  return (out + sheet.mid(done)).toStdString();
+}
+
+void CResourceManager::ApplyStyleSheet() const {
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (app == nullptr) return;
+  app->setStyleSheet(QString::fromStdString(styleSheet_));
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (CPaintManagerUI* pm = CPaintManagerUI::FromWidget(top)) pm->ApplyStyleSheet();
+  }
+}
 
 std::string CResourceManager::ResolvePath(const std::string& path) const {
   QString p = QString::fromStdString(path);

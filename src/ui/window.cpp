@@ -71,9 +71,11 @@ class MessageEvent : public QEvent {
 // The top-level widget of a window: hands window events to its WindowImplBase.
 class WindowHost : public QWidget {
  public:
+  ~WindowHost() override { window_->HostGone(); }
   WindowHost(WindowImplBase* owner, QWidget* parent, Qt::WindowFlags flags)
       : QWidget(parent, flags), window_(owner) {
     setFocusPolicy(Qt::ClickFocus);  // a click on empty space ends an edit's focus
+    setProperty("skinClass", "Window");
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
@@ -168,7 +170,19 @@ WindowImplBase::~WindowImplBase() {
   timers_.clear();
   m_pm.RemoveNotifier(this);
   // The controls go with the host; pending messages to it are dropped (releasing senders).
-  host_.reset();
+  // OnDestroy is not called from here: the derived object is gone already.
+  destroyed_ = true;
+  delete host_.data();
+}
+
+void WindowImplBase::HostGone() {
+  for (auto& [id, timer] : timers_) timer->stop();
+  host_ = nullptr;
+  if (!destroyed_) {
+    destroyed_ = true;
+    OnDestroy();
+  }
+  if (modalLoop_ != nullptr) modalLoop_->exit(modalResult_);
 }
 
 CControlUI* WindowImplBase::CreateControl(const std::string&) { return nullptr; }
@@ -201,10 +215,12 @@ struct WindowCallback : IDialogBuilderCallback {
 }  // namespace
 
 bool WindowImplBase::Create(WindowImplBase* owner, const std::string& title, uint32_t style, const QRect& rect) {
-  host_ = std::make_unique<WindowHost>(this, owner != nullptr ? owner->GetHWND() : nullptr, FlagsFor(style));
+  delete host_.data();
+  destroyed_ = false;
+  host_ = new WindowHost(this, owner != nullptr ? owner->GetHWND() : nullptr, FlagsFor(style));
   host_->setWindowTitle(QString::fromStdString(title));
   if (!rect.isEmpty()) host_->setGeometry(rect);
-  m_pm.Init(host_.get());
+  m_pm.Init(host_);
   m_pm.AddNotifier(this);
   bool built = true;
   const std::string skin = GetSkinFile();
@@ -222,7 +238,9 @@ bool WindowImplBase::Create(WindowImplBase* owner, const std::string& title, uin
   }
   host_->winId();  // the native window exists from now on, shown or not
   if (QWindow* handle = host_->windowHandle()) {
-    QObject::connect(handle, &QWindow::screenChanged, host_.get(), [this](QScreen* screen) {
+    WatchScreen(handle->screen());
+    QObject::connect(handle, &QWindow::screenChanged, host_, [this](QScreen* screen) {
+      WatchScreen(screen);
       OnScreenChanged();
       if (screen != nullptr) OnDpiChanged(static_cast<int>(screen->logicalDotsPerInch()));
     });
@@ -235,7 +253,16 @@ bool WindowImplBase::Create(WindowImplBase* owner, const std::string& title, uin
   return built;
 }
 
-QWidget* WindowImplBase::GetHWND() const { return host_.get(); }
+void WindowImplBase::WatchScreen(QScreen* screen) {
+  delete screenWatch_.data();  // drops the links to the previous screen
+  if (screen == nullptr) return;
+  screenWatch_ = new QObject(host_);
+  QObject::connect(screen, &QScreen::geometryChanged, screenWatch_, [this] { OnScreenChanged(); });
+  QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, screenWatch_,
+                   [this](qreal dpi) { OnDpiChanged(static_cast<int>(dpi)); });
+}
+
+QWidget* WindowImplBase::GetHWND() const { return host_; }
 
 intptr_t WindowImplBase::SendMessage(uint32_t msg, UiWParam wParam, UiLParam lParam, std::stop_token stop) {
   if (!host_) return 0;
@@ -244,7 +271,7 @@ intptr_t WindowImplBase::SendMessage(uint32_t msg, UiWParam wParam, UiLParam lPa
     return HandleCustomMessage(msg, wParam, lParam, handled);
   }
   auto state = std::make_shared<SendState>();
-  QCoreApplication::postEvent(host_.get(), new MessageEvent(msg, wParam, lParam, {}, state));
+  QCoreApplication::postEvent(host_, new MessageEvent(msg, wParam, lParam, {}, state));
   std::unique_lock lock(state->mutex);
   using Phase = SendState::Phase;
   state->cv.wait(lock, stop, [&] { return state->phase == Phase::Done; });
@@ -259,13 +286,13 @@ intptr_t WindowImplBase::SendMessage(uint32_t msg, UiWParam wParam, UiLParam lPa
 
 bool WindowImplBase::PostMessage(uint32_t msg, UiWParam wParam, UiLParam lParam) {
   if (!host_) return false;
-  QCoreApplication::postEvent(host_.get(), new MessageEvent(msg, wParam, lParam, {}, nullptr));
+  QCoreApplication::postEvent(host_, new MessageEvent(msg, wParam, lParam, {}, nullptr));
   return true;
 }
 
 bool WindowImplBase::Post(std::function<void()> fn) {
   if (!host_ || !fn) return false;
-  QCoreApplication::postEvent(host_.get(), new MessageEvent(0, 0, 0, std::move(fn), nullptr));
+  QCoreApplication::postEvent(host_, new MessageEvent(0, 0, 0, std::move(fn), nullptr));
   return true;
 }
 
@@ -274,7 +301,7 @@ bool WindowImplBase::SetTimer(uint32_t id, uint32_t ms) {
   auto& timer = timers_[id];
   if (!timer) {
     timer = std::make_unique<QTimer>();
-    QObject::connect(timer.get(), &QTimer::timeout, host_.get(), [this, id] { DispatchWindowTimer(id); });
+    QObject::connect(timer.get(), &QTimer::timeout, host_, [this, id] { DispatchWindowTimer(id); });
   }
   timer->start(static_cast<int>(ms));
   return true;
@@ -301,6 +328,8 @@ void WindowImplBase::ShowWindow(bool show, bool takeFocus) {
     return;
   }
   if (!takeFocus) host_->setAttribute(Qt::WA_ShowWithoutActivating);
+  // The window itself holds the focus until the user picks a control (no edit starts focused).
+  if (host_->focusWidget() == nullptr) host_->setFocus(Qt::OtherFocusReason);
   host_->show();
   if (takeFocus) {
     host_->raise();
@@ -363,7 +392,7 @@ QMenu* WindowImplBase::CreateMenu(const std::string& skin) {
     delete root;
     return nullptr;
   }
-  auto* menu = new QMenu(host_.get());
+  auto* menu = new QMenu(host_);
   for (int i = 0; i < items->GetCount(); ++i) {
     CControlUI* item = items->GetItemAt(i);
     if (item->GetClass() != "ListLabelElement") {

@@ -18,6 +18,7 @@
 
 class QMenu;
 class QEventLoop;
+class QScreen;
 class QTimer;
 class QWidget;
 
@@ -76,9 +77,12 @@ class WindowImplBase : public INotifyUI {
   virtual void OnMinimize() {}
   virtual void OnMaximize() {}
   virtual void OnRestore() {}
-  // The window was closed for good (once).
+  // The window was closed for good, or its host widget was deleted without a close (its
+  // owner went away): called once, not from the destructor of this object.
   virtual void OnDestroy() {}
+  // The window moved to another screen or its screen changed size.
   virtual void OnScreenChanged() {}
+  // The logical DPI of the window's screen changed (or the window moved to another screen).
   virtual void OnDpiChanged(int /*dpi*/) {}
   // A pop-up menu item was clicked.
   virtual void OnMenuItemClick(const std::string& /*itemName*/) {}
@@ -121,9 +125,13 @@ class WindowImplBase : public INotifyUI {
   friend class WindowHost;
   void DispatchWindowTimer(uint32_t id);
   void FinishClose();
+  void HostGone();
+  void WatchScreen(QScreen* screen);
   bool InCaption(const QPoint& point) const;
 
-  std::unique_ptr<WindowHost> host_;
+  // Owned, but deleted with its parent widget when the owner window goes first.
+  QPointer<WindowHost> host_;
+  QPointer<QObject> screenWatch_;
   std::map<uint32_t, std::unique_ptr<QTimer>> timers_;
   QEventLoop* modalLoop_ = nullptr;
   int modalResult_ = kIdCancel;

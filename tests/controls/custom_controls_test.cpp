@@ -172,6 +172,25 @@ TEST_F(ControlsFixture, PannedPictureClampsAtEveryEdgeAndKeepsItsSize) {
   EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(ControlsFixture, CornerKeepsTheEdgesOfAStretchedImage) {
+  // A 12x12 frame: a red border of 3 pixels around a white middle.
+  QImage frame(12, 12, QImage::Format_ARGB32);
+  frame.fill(Qt::red);
+  for (int y = 3; y < 9; ++y)
+    for (int x = 3; x < 9; ++x) frame.setPixelColor(x, y, Qt::white);
+  frame.save(dir_.filePath("frame.png"));
+  const QImage sliced = RenderImage("file='frame.png' corner='3,3,3,3'", {60, 30});
+  const QImage stretched = RenderImage("file='frame.png'", {60, 30});
+  EXPECT_EQ(sliced.pixelColor(1, 15), QColor(Qt::red));
+  EXPECT_EQ(sliced.pixelColor(4, 15), QColor(Qt::white)) << "the edge stays 3 pixels wide";
+  EXPECT_EQ(sliced.pixelColor(57, 27), QColor(Qt::red));
+  EXPECT_EQ(sliced.pixelColor(55, 25), QColor(Qt::white));
+  EXPECT_EQ(stretched.pixelColor(4, 15).red(), 255);
+  EXPECT_LT(stretched.pixelColor(4, 15).green(), 128) << "without corners the edge is stretched too";
+  EXPECT_EQ(ParseImageString("file='a b.svg'  corner = '1,2,3,4' fade='9'").corner, QMargins(1, 2, 3, 4));
+  EXPECT_EQ(ParseImageString("images/x.svg").file, "images/x.svg") << "a bare path";
+}
+
 TEST_F(ControlsFixture, CustomClassesAreBuiltByTheirSkinNames) {
   RegisterCustomControls();
   for (const char* name : {"SelectPanel", "devicekeybutton", "CIRCLEPROGRESS", "HandImgButton",

@@ -219,29 +219,32 @@ TEST_F(HidrawTest, WritesSendTheReportInItsOwnLength) {
   EXPECT_EQ(readOnly.WriteReport(64, &written, led.data(), 1000), 0);
 }
 
+// Each case uses a fresh interface: an abort repeated while the read is returning stays
+// pending (the abort event is auto-reset) and would end the next case's read by itself.
 TEST_F(HidrawTest, CloseAndAbortEndAnInfiniteRead) {
   const auto [if0, if1] = AddKeyboard();
-  CHidInterface hid;
   const std::string path = PathOf(if1, "vid_3a7d&pid_5041&mi_01&col03");
-  ASSERT_TRUE(hid.Open(path, true, true, true, false));
   for (bool byClose : {false, true}) {
+    CHidInterface hid;
+    ASSERT_TRUE(hid.Open(path, true, true, true, false));
     std::atomic<int> result = -1;
     std::thread listener([&] {
       uint8_t buffer[3];
       result = hid.ReadReport(3, nullptr, buffer, kInfinite);
     });
     // Abort only acts on a pending read: retry until the listener is inside.
-    while (result == -1) {
+    do {
       if (byClose) hid.Close(); else hid.Abort();
       std::this_thread::yield();
-    }
+    } while (result == -1);
     listener.join();
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(hid.IsOpen(), !byClose);
   }
-  EXPECT_FALSE(hid.IsOpen());
-  // The last connection closed the node; opening again opens a fresh file.
-  ASSERT_TRUE(hid.Reopen());
-  EXPECT_EQ(devices.OpenCount(), 2);
+  // Each case's last connection closed the node; opening again opens a fresh file.
+  CHidInterface again;
+  ASSERT_TRUE(again.Open(path, true, true, true, false));
+  EXPECT_EQ(devices.OpenCount(), 3);
 }
 
 TEST_F(HidrawTest, AGoneDeviceEndsReadsAndWrites) {

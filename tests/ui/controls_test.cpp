@@ -251,6 +251,19 @@ TEST_F(UiFixture, ListSelectsByClickAndSendsMenuOnRightClick) {
   EXPECT_EQ(rec_.Lines(), (std::vector<std::string>{"menu:row"}));
   QTest::mouseDClick(third, Qt::LeftButton);
   EXPECT_EQ(rec_.Lines().back(), "itemactivate:row");
+  rec_.Clear();
+  // Ctrl toggles: the selected row is cleared, another row is selected.
+  QTest::mouseClick(third, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(list->GetCurSel(), -1);
+  QTest::mouseClick(list->GetItemAt(4)->GetWidget(), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(list->GetCurSel(), 4);
+  QTest::mouseClick(list->GetItemAt(4)->GetWidget(), Qt::LeftButton);
+  EXPECT_EQ(list->GetCurSel(), 4) << "a plain click keeps the selection";
+  std::vector<std::string> selects;
+  for (const auto& e : rec_.entries)
+    if (e.type == "itemselect") selects.push_back(std::to_string(static_cast<int>(e.wParam)));
+  EXPECT_EQ(selects, (std::vector<std::string>{std::to_string(static_cast<int>(static_cast<UiWParam>(-1))), "4"}));
+  list->SelectItem(2);
   list->EnsureVisible(9);
   EXPECT_GT(list->verticalScrollBar()->value(), 0);
   EXPECT_TRUE(list->RemoveAt(0));

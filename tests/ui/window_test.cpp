@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QScreen>
+#include <QWindow>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -192,6 +194,52 @@ TEST_F(SkinFixture, MenuSkinBecomesAQtMenuWhoseItemsReachTheWindowByName) {
   menu->actions()[2]->trigger();
   EXPECT_EQ(w.events, (std::vector<std::string>{"menu exit"}));
   EXPECT_EQ(w.CreateMenu("nothing.xml"), nullptr);
+}
+
+// Records the hooks a window gets from its screen and its end.
+class HookWindow : public WindowImplBase {
+ public:
+  std::vector<std::string>* log;
+  explicit HookWindow(std::vector<std::string>* l) : log(l) {}
+  void OnScreenChanged() override { log->push_back("screen"); }
+  void OnDpiChanged(int dpi) override { log->push_back("dpi " + std::to_string(dpi)); }
+  void OnDestroy() override { log->push_back("destroy"); }
+};
+
+TEST_F(SkinFixture, ScreenSizeAndDpiChangesReachTheWindow) {
+  std::vector<std::string> log;
+  HookWindow w(&log);
+  ASSERT_TRUE(w.Create(nullptr, "t", 0, QRect(0, 0, 200, 100)));
+  QScreen* screen = w.GetHWND()->windowHandle()->screen();
+  ASSERT_NE(screen, nullptr);
+  emit screen->geometryChanged(QRect(0, 0, 1366, 768));
+  emit screen->logicalDotsPerInchChanged(144.0);
+  EXPECT_EQ(log, (std::vector<std::string>{"screen", "dpi 144"}));
+  log.clear();
+  emit w.GetHWND()->windowHandle()->screenChanged(screen);  // moved: both, and watched afresh
+  emit screen->geometryChanged(QRect(0, 0, 1920, 1080));
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0], "screen");
+  EXPECT_EQ(log[2], "screen") << "one link per signal after the move, not two";
+}
+
+TEST_F(SkinFixture, OwnedWindowLearnsItsEndWhenItsOwnerGoesWithoutClosing) {
+  std::vector<std::string> ownerLog, childLog;
+  auto owner = std::make_unique<HookWindow>(&ownerLog);
+  auto child = std::make_unique<HookWindow>(&childLog);
+  ASSERT_TRUE(owner->Create(nullptr, "owner", 0, QRect(0, 0, 200, 100)));
+  ASSERT_TRUE(child->Create(owner.get(), "child", WindowImplBase::kTool, QRect(0, 0, 100, 50)));
+  child->SetTimer(3, 1);
+  delete owner->GetHWND();  // the owner's window is destroyed without a close
+  EXPECT_EQ(childLog, (std::vector<std::string>{"destroy"}));
+  EXPECT_EQ(ownerLog, (std::vector<std::string>{"destroy"}));
+  EXPECT_EQ(child->GetHWND(), nullptr);
+  EXPECT_FALSE(child->PostMessage(kWmUser));
+  EXPECT_EQ(child->SendMessage(kWmUser), 0);
+  QTest::qWait(10);  // its timer died with it
+  child.reset();
+  owner.reset();  // neither deletes its host twice
+  EXPECT_EQ(childLog.size(), 1u);
 }
 
 TEST(RegisteredMessages, SameNameSameNumber) {
