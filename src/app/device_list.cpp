@@ -10,10 +10,15 @@
 #include "hid/device_tables.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
+#include "panels/device_profile/device_profile.h"
+#include "profile/folders.h"
 #include "ui/containers.h"
 
 namespace whz {
 namespace {
+
+// The root of the profile panel's skin inside a device page.
+constexpr const char* kProfilePanelRoot = "device_profile";
 
 // Kind 6 (a mouse on its receiver) is served by the mouse objects.
 uint16_t ServingKind(uint16_t kind) { return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind; }
@@ -86,6 +91,7 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   device->SetModelVariant(k.modelVariant);
   device->SetConfigName(p.lightCatalogue);
   device->InitDeviceView();
+  BindProfilePanel(device, kind, k.kindName);
   pages->Add(device);
 
   selectLayout->Add(item);
@@ -100,6 +106,17 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   item->SetVisible(false);
   devices_.push_back({device, item, power});
   return true;
+}
+
+void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device, uint16_t kind, const std::string& folderName) {
+  CControlUI* found = device->FindSubControl(kProfilePanelRoot);
+  auto* panel = found != nullptr ? static_cast<CDeviceProfileUI*>(found->GetInterface("DeviceProfile")) : nullptr;
+  if (panel == nullptr) return;
+  panel->SetProfileFolders(UserDeviceFolder(folderName), DefaultProfilePath(folderName));
+  panel->SetDeviceKind(kind);
+  panel->LoadProfileList();
+  // The device binds the chosen profile before it loads one for the first time.
+  device->SetProfileIdSource([panel] { return panel->GetChosenUuid(); });
 }
 
 DeviceEntry* CMainWnd::EntryOf(const COrvaneUSBDevice* device) {
@@ -214,6 +231,9 @@ void CMainWnd::UpdateNoDeviceNotice() {
 
 void CMainWnd::UpdateSyncState() {
   const bool possible = CountVisibleDevices() >= 2;
+  // Stepping through the devices makes sense from two on.
+  for (const char* arrow : {"device_select_prev", "device_select_next"})
+    if (CControlUI* c = Find(arrow)) c->SetVisible(possible);
   int ticked = 0;
   for (DeviceEntry& e : devices_) {
     e.item->SetSynchroVisible(possible);

@@ -74,10 +74,13 @@ std::string CMainWnd::GetSkinFile() { return mainwnd::kMainSkin; }
 CControlUI* CMainWnd::CreateControl(const std::string& className) {
   for (const ContainerTag& t : kContainerTags) {
     if (!EqualsIgnoreCase(className, t.tag)) continue;
-    // An empty container that the builder fills from the skin (with this callback).
+    // A container filled from the named skin, whose own tags resolve the same way.
     auto* box = new CVerticalLayoutUI;
-    if (!CResourceManager::GetInstance().FindSkinUiFile(t.skin).empty())
-      box->GetWidget()->setProperty("skinfile", QString::fromUtf8(t.skin));
+    if (!CResourceManager::GetInstance().FindSkinUiFile(t.skin).empty()) {
+      CDialogBuilder builder;
+      if (builder.Create(t.skin, this, &m_pm, box) == nullptr)
+        DebugLog("skin %s: %s", t.skin, builder.GetLastError().c_str());
+    }
     return box;
   }
   return nullptr;

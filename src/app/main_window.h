@@ -160,6 +160,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
  private:
   void CreateDeviceObjects();
   bool CreateDeviceOfKind(size_t kindRow, int slotIndex);
+  void BindProfilePanel(COrvaneUSBDevice* device, uint16_t kind, const std::string& folderName);
   void StartThreads();
   void AddWindowRoutes();
   void UpdateNoDeviceNotice();

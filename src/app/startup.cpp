@@ -80,7 +80,9 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   }
 
   PrivateFonts fonts;
-  fonts.Load(ResourceFolder("Font"));
+  // The font table names its files relative to the folder that holds "Font/".
+  const std::string fontFolder = ResourceFolder("Font");
+  fonts.Load(fontFolder.substr(0, fontFolder.size() - std::string("Font/").size()));
   MapSkinFontFaces(fonts);
   DebugLog("start: fonts %lld ms", static_cast<long long>(clock.elapsed()));
   if (!LoadSkin()) return 1;

@@ -38,12 +38,14 @@ struct PictureRow {
   const char* prefix;
   const char* picture;
 };
-constexpr std::array<PictureRow, 5> kPictures = {{
-    {"kb", "file='images/common/keyboard.svg' dest='8,24,56,44'"},
-    {"ms", "file='images/common/mouse.svg' dest='18,12,46,56'"},
-    {"hard_mp", "file='images/common/mousepad.svg' dest='8,18,56,50'"},
-    {"soft_mp", "file='images/common/mousepad.svg' dest='8,18,56,50'"},
-    {"hd", "file='images/common/headset.svg' dest='10,12,54,56'"},
+constexpr std::array<PictureRow, 7> kPictures = {{
+    {"kb", "file='images/common/keyboard.svg' dest='8,26,56,42'"},
+    {"ms", "file='images/common/mouse.svg' dest='18,12,47,56'"},
+    {"hard_mp", "file='images/common/mousepad.svg' dest='8,19,56,49'"},
+    {"soft_mp", "file='images/common/mousepad.svg' dest='8,19,56,49'"},
+    {"hd", "file='images/common/headset.svg' dest='12,12,56,56'"},
+    {"hub", "file='images/main/device_unknown.svg' dest='12,12,56,56'"},
+    {"unknow", "file='images/main/device_unknown.svg' dest='12,12,56,56'"},
 }};
 
 }  // namespace
@@ -89,8 +91,7 @@ void CDeviceOptionUI::SetDeviceKind(int kind, int variant) {
   kind_ = kind;
   variant_ = variant;
   const std::string prefix = DeviceIconPrefix(kind, variant);
-  if (prefix.empty()) return;
-  icons_ = DeviceIconsFor(prefix);
+  if (!prefix.empty()) icons_ = DeviceIconsFor(prefix);
   if (COptionUI* button = SelectButton()) {
     button->SetForeImage(icons_.picture);
     button->SetToolTip(icons_.toolTipKey);
