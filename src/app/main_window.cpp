@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QAction>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -60,6 +61,7 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       settings_(std::make_unique<SettingsStore>()),
       language_(std::make_unique<LanguageSwitcher>(*settings_)) {
   AddWindowRoutes();
+  menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
 }
 
 CMainWnd::~CMainWnd() { StopDeviceActivity(); }
@@ -149,6 +151,7 @@ void CMainWnd::WakeDiscovery() {
 void CMainWnd::SetMessageHandler(uint32_t msg, MessageHandler handler) { messageHandlers_[msg] = std::move(handler); }
 void CMainWnd::SetMenuItemHandler(const std::string& name, std::function<void()> handler) {
   menuHandlers_[name] = std::move(handler);
+  RebuildTrayMenu();
 }
 void CMainWnd::SetWindowTimerHandler(uint32_t id, std::function<void()> handler) {
   timerHandlers_[id] = std::move(handler);
@@ -284,7 +287,7 @@ void CMainWnd::OnScreenChanged() {
 }
 
 void CMainWnd::OnMenuItemClick(const std::string& itemName) {
-  if (itemName == "exit") {
+  if (itemName == mainwnd::kMenuExit) {
     Exit();
     return;
   }
@@ -316,7 +319,14 @@ void CMainWnd::CreateTray() {
 void CMainWnd::RebuildTrayMenu() {
   if (!tray_) return;
   trayMenu_.reset(CreateMenu(mainwnd::kMenuSkin));
-  if (trayMenu_) trayMenu_->setObjectName("tray_menu");
+  if (trayMenu_) {
+    trayMenu_->setObjectName("tray_menu");
+    // Items whose window is not part of the program yet stay out of the menu.
+    for (QAction* action : trayMenu_->actions()) {
+      const std::string name = action->objectName().toStdString();
+      if (!name.empty() && name != mainwnd::kMenuExit && menuHandlers_.count(name) == 0) action->setVisible(false);
+    }
+  }
   tray_->setContextMenu(trayMenu_.get());
 }
 

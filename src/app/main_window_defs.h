@@ -49,6 +49,8 @@ inline constexpr const char* kLightControlOnKey = "control_light_on_text";
 inline constexpr const char* kLightControlOffKey = "control_light_off_text";
 inline constexpr const char* kMainSkin = "XML_MAIN";
 inline constexpr const char* kMenuSkin = "menu.xml";
+inline constexpr const char* kMenuExit = "exit";
+inline constexpr const char* kMenuShow = "show_menu";
 inline constexpr const char* kPowerSkin = "XML\\CustomControlXML\\MpDevicePower.xml";
 inline constexpr const char* kAppIcon = "images/main/app_icon.svg";
 
