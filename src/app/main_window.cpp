@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QAction>
@@ -99,7 +100,10 @@ void CMainWnd::InitWindow() {
   const ScreenPixels screen = PrimaryScreenPixels();
   screenWidth_ = screen.width;
   screenHeight_ = screen.height;
+  QElapsedTimer clock;
+  clock.start();
   CreateDeviceObjects();
+  DebugLog("device objects built in %lld ms", static_cast<long long>(clock.elapsed()));
   UpdateNoDeviceNotice();
   SetLightControlEnabled(true, false);
   if (options_.useTray) CreateTray();
