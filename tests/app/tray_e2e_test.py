@@ -41,6 +41,7 @@ def main():
     procs = [xvfb]
     try:
         display = ":" + os.read(read_fd, 32).decode().strip()
+        print("display", display, flush=True)
         os.close(read_fd)
         env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                    XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"),
@@ -50,6 +51,10 @@ def main():
         def xdo(*args):
             r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
             return r.stdout.split()
+
+        # The display answers before anything is started on it.
+        assert wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                                               capture_output=True).returncode == 0), "Xvfb did not start"
 
         def main_window_visible():
             return bool(xdo("search", "--onlyvisible", "--name", "^RVN02$"))
