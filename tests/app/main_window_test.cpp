@@ -151,6 +151,8 @@ TEST_F(MainWindowTest, DevicesComeAndGoWithTheNoticeSelectionAndOneObjectPerKind
   mouse->Unplug();
   ExpectVisible(0);
   EXPECT_TRUE(NoticeShown());
+  // With every command channel closed the item timers end after their next run.
+  WAIT_TRUE(window_->GetPaintManager().TimerCount() == 0);
 
   // Replugging reuses the same object and page; nothing is created twice.
   kb->Plug();
