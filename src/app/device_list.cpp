@@ -1,6 +1,7 @@
 // The main window's device list: the device objects with their selector items and power
 // panels, attaching and detaching slots, and the selection rules.
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -67,9 +68,13 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   auto* selectLayout = dynamic_cast<CContainerUI*>(Find(mainwnd::kSelectLayout));
   if (powerSwitch == nullptr || pages == nullptr || selectLayout == nullptr) return false;
 
+  QElapsedTimer clock;
+  clock.start();
   auto* power = Build<CMpDevicePowerUI>(mainwnd::kPowerSkin, this, &m_pm, CMpDevicePowerUI::kClassName);
   auto* item = Build<CDeviceOptionUI>(k.selectorXml, this, &m_pm, CDeviceOptionUI::kClassName);
+  const qint64 companions = clock.elapsed();
   auto* device = Build<COrvaneUSBDevice>(p.panelXml, this, &m_pm, COrvaneUSBDevice::kClassName);
+  const qint64 page = clock.elapsed();
   if (power == nullptr || item == nullptr || device == nullptr) {
     for (CControlUI* c : std::initializer_list<CControlUI*>{power, item, device})
       if (c != nullptr) delete c->GetWidget();
@@ -91,7 +96,10 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   device->SetModelVariant(k.modelVariant);
   device->SetConfigName(p.lightCatalogue);
   device->InitDeviceView();
+  const qint64 view = clock.elapsed();
   BindProfilePanel(device, kind, k.kindName);
+  DebugLog("%s: companions %lld, page %lld, view %lld, profiles %lld ms", k.kindName, companions, page, view,
+           static_cast<long long>(clock.elapsed()));
   pages->Add(device);
 
   selectLayout->Add(item);
