@@ -2,6 +2,7 @@
 // panels, attaching and detaching slots, and the selection rules.
 
 #include <QElapsedTimer>
+#include <QSizePolicy>
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -12,14 +13,11 @@
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
 #include "panels/device_profile/device_profile.h"
-#include "profile/folders.h"
+#include "app/routing/device_actions.h"
 #include "ui/containers.h"
 
 namespace whz {
 namespace {
-
-// The root of the profile panel's skin inside a device page.
-constexpr const char* kProfilePanelRoot = "device_profile";
 
 // Kind 6 (a mouse on its receiver) is served by the mouse objects.
 uint16_t ServingKind(uint16_t kind) { return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind; }
@@ -38,6 +36,17 @@ T* Build(const std::string& skin, IDialogBuilderCallback* callback, CPaintManage
     delete root->GetWidget();
   }
   return typed;
+}
+
+// Only the shown page sizes the page area: a tall page that is not shown does not make the
+// window taller than the others need.
+void SizePagesByCurrent(CTabLayoutUI* pages) {
+  if (pages == nullptr) return;
+  for (int i = 0; i < pages->GetCount(); ++i) {
+    const auto policy = i == pages->GetCurSel() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    pages->GetItemAt(i)->GetWidget()->setSizePolicy(policy, policy);
+  }
+  pages->updateGeometry();
 }
 
 }  // namespace
@@ -97,7 +106,7 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   device->SetConfigName(p.lightCatalogue);
   device->InitDeviceView();
   const qint64 view = clock.elapsed();
-  BindProfilePanel(device, kind, k.kindName);
+  BindProfilePanel(device);
   DebugLog("%s: companions %lld, page %lld, view %lld, profiles %lld ms", k.kindName, companions, page, view,
            static_cast<long long>(clock.elapsed()));
   pages->Add(device);
@@ -116,15 +125,19 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   return true;
 }
 
-void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device, uint16_t kind, const std::string& folderName) {
-  CControlUI* found = device->FindSubControl(kProfilePanelRoot);
-  auto* panel = found != nullptr ? static_cast<CDeviceProfileUI*>(found->GetInterface("DeviceProfile")) : nullptr;
+void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device) {
+  CControlUI* control = device->ProfilePanel();
+  auto* panel = control != nullptr ? static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile")) : nullptr;
   if (panel == nullptr) return;
-  panel->SetProfileFolders(UserDeviceFolder(folderName), DefaultProfilePath(folderName));
-  panel->SetDeviceKind(kind);
-  panel->LoadProfileList();
-  // The device binds the chosen profile before it loads one for the first time.
-  device->SetProfileIdSource([panel] { return panel->GetChosenUuid(); });
+  if (panel->GetStore() == nullptr) device->BindProfilePanel();
+  device->SetProfileChosenHandler([this](COrvaneUSBDevice* chosen) {
+    if (chosen == GetSelectedDevice()) {
+      deviceActions_->RunProfileSwitch();
+      return;
+    }
+    chosen->LoadProfile();
+    chosen->RefreshView();
+  });
 }
 
 DeviceEntry* CMainWnd::EntryOf(const COrvaneUSBDevice* device) {
@@ -220,7 +233,10 @@ void CMainWnd::ShowSelectorItem(CDeviceOptionUI* item, bool visible, bool select
   if (item == nullptr) return;
   item->SetVisible(visible);
   if (select) {
-    if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) pages->SelectItem(item->GetPageIndex());
+    if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) {
+      pages->SelectItem(item->GetPageIndex());
+      SizePagesByCurrent(pages);
+    }
     item->SetSelected(true);
     OnSelectorChanged();
   }
@@ -233,7 +249,10 @@ void CMainWnd::UpdateNoDeviceNotice() {
   if (CControlUI* notice = Find(mainwnd::kNoDeviceLink)) notice->SetVisible(none);
   if (!none) return;
   // The notice has a page of its own: an unattached device's page is never shown.
-  if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) pages->SelectItem(Find(mainwnd::kNoDevicePage));
+  if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) {
+    pages->SelectItem(Find(mainwnd::kNoDevicePage));
+    SizePagesByCurrent(pages);
+  }
   if (CTabLayoutUI* power = Tab(mainwnd::kPowerSwitch)) power->SelectItem(Find(mainwnd::kNoDevicePower));
 }
 
@@ -260,6 +279,7 @@ void CMainWnd::OnSelectorChanged() {
       item = i;
       break;
     }
+  SizePagesByCurrent(Tab(mainwnd::kDeviceSwitch));
   CTabLayoutUI* power = Tab(mainwnd::kPowerSwitch);
   if (item == nullptr || power == nullptr) return;
   power->SetVisible(item->GetPowerIndex() >= 0);

@@ -3,11 +3,46 @@
 
 #include <QWidget>
 
+#include "app/routing/device_actions.h"
+#include "panels/device_profile/device_profile.h"
+#include "platform/os/launcher.h"
+#include "ui/resource_manager.h"
+#include "windows/msg_wnd.h"
+
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
 #include "panels/device_option/device_option.h"
 
 namespace whz {
+namespace {
+
+// What the device pages' operations need of the window.
+class MainRouteHost : public IRouteHost {
+ public:
+  explicit MainRouteHost(CMainWnd& window) : window_(window) {}
+  COrvaneUSBDevice* SelectedDevice() override { return window_.GetSelectedDevice(); }
+  int ScreenWidth() const override { return window_.ScreenWidth(); }
+  int ScreenHeight() const override { return window_.ScreenHeight(); }
+  int ShowMessage(const std::string& text, bool textIsKey, bool question) override {
+    return ShowMessageBox(&window_, "", text, window_.GetPaintManager().GetDPI(), textIsKey,
+                          question ? kMsgOkCancel : kMsgOk);
+  }
+  std::string Translate(const std::string& key) const override {
+    return CResourceManager::GetInstance().Translate(key);
+  }
+  std::string AskProfileOpenPath() override { return CDeviceProfileUI::AskImportPath(window_.GetHWND()); }
+  std::string AskProfileSavePath() override { return CDeviceProfileUI::AskExportPath(window_.GetHWND()); }
+  void StartProfileSwitchTimer() override { window_.SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs); }
+  void SetEditingState(int state) override { window_.SetEditingState(state, false); }
+  LaunchResult OpenSettingsPage(SettingsPage page) override { return Launcher().OpenSettingsPage(page); }
+
+ private:
+  CMainWnd& window_;
+};
+
+}  // namespace
+
+std::unique_ptr<IRouteHost> MakeRouteHost(CMainWnd& window) { return std::make_unique<MainRouteHost>(window); }
 
 void CMainWnd::AddWindowRoutes() {
   using namespace notify;

@@ -13,6 +13,7 @@
 
 #include "app/main_window_defs.h"
 #include "app/language.h"
+#include "app/routing/device_actions.h"
 #include "common/log.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
@@ -59,6 +60,8 @@ void PutLe32(std::vector<uint8_t>& out, size_t index, uint32_t value) {
 
 CMainWnd::CMainWnd(MainWindowOptions options)
     : options_(std::move(options)),
+      routeHost_(MakeRouteHost(*this)),
+      deviceActions_(std::make_unique<DeviceRouteActions>(*routeHost_)),
       settings_(std::make_unique<SettingsStore>()),
       language_(std::make_unique<LanguageSwitcher>(*settings_)) {
   AddWindowRoutes();
@@ -112,7 +115,9 @@ void CMainWnd::InitWindow() {
 void CMainWnd::Notify(TNotifyUI& msg) {
   if (msg.sType != notify::kTimer)
     DebugLog("notify %s %s", msg.sType.c_str(), msg.pSender != nullptr ? msg.pSender->GetName().c_str() : "");
-  router_.Route(msg);
+  // The window's own rows (and those added to it) first, then the device pages' table.
+  if (router_.Route(msg) || msg.pSender == nullptr) return;
+  deviceActions_->Route(msg.sType, msg.pSender->GetName());
 }
 
 void CMainWnd::StartThreads() {
@@ -185,6 +190,9 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam l
       if (wParam == mainwnd::kTimerFitWindow) {
         KillTimer(mainwnd::kTimerFitWindow);
         FitToScreen();
+      } else if (wParam == kTimerProfileSwitch) {
+        KillTimer(kTimerProfileSwitch);
+        deviceActions_->RunProfileSwitch();
       } else if (auto it = timerHandlers_.find(static_cast<uint32_t>(wParam)); it != timerHandlers_.end()) {
         it->second();
       }

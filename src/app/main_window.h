@@ -27,6 +27,8 @@ class QSystemTrayIcon;
 namespace whz {
 
 class CContainerUI;
+class DeviceRouteActions;
+class IRouteHost;
 class LanguageSwitcher;
 class SettingsStore;
 class CDeviceOptionUI;
@@ -150,6 +152,9 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   // The 1024-byte device table report for a test tool.
   std::vector<uint8_t> DeviceTableReport() const;
 
+  int ScreenWidth() const { return screenWidth_; }
+  int ScreenHeight() const { return screenHeight_; }
+
   // Applies language index (fonts, texts, the stored choice) and rebuilds the tray menu.
   void ApplyLanguage(int index);
 
@@ -160,7 +165,9 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
  private:
   void CreateDeviceObjects();
   bool CreateDeviceOfKind(size_t kindRow, int slotIndex);
-  void BindProfilePanel(COrvaneUSBDevice* device, uint16_t kind, const std::string& folderName);
+  // The page's profile panel: bound to the device unless the page did it itself; a profile
+  // the panel chooses by itself is switched to like a choice in the combo.
+  void BindProfilePanel(COrvaneUSBDevice* device);
   void StartThreads();
   void AddWindowRoutes();
   void UpdateNoDeviceNotice();
@@ -182,6 +189,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   CControlUI* Find(const char* name) const;
 
   MainWindowOptions options_;
+  std::unique_ptr<IRouteHost> routeHost_;
+  std::unique_ptr<DeviceRouteActions> deviceActions_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<LanguageSwitcher> language_;
   NotifyRouter router_;
@@ -211,5 +220,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   bool exiting_ = false;
   bool stopped_ = false;
 };
+
+// The window as the device pages' operations see it (main_routes.cpp).
+std::unique_ptr<IRouteHost> MakeRouteHost(CMainWnd& window);
 
 }  // namespace whz

@@ -25,9 +25,7 @@ inline constexpr uint32_t kMsgCannotOpen = kWmUser + 0x817;     // lParam: SlotM
 inline constexpr uint32_t kTimerFitWindow = 1011;
 inline constexpr uint32_t kTimerKeepAlive = 1031;
 inline constexpr uint32_t kTimerTrayMenu = 1032;
-inline constexpr uint32_t kTimerProfileSwitch = 1055;
 inline constexpr uint32_t kFitWindowDelayMs = 100;
-inline constexpr uint32_t kProfileSwitchDelayMs = 400;
 
 // Base size of the window (at 96 DPI) and the size it is created with.
 inline constexpr int kWindowWidth = 1000;

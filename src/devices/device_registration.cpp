@@ -4,6 +4,7 @@
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/mousepad/orvane_mouse_pad_device.h"
+#include "panels/device_profile/device_profile.h"
 #include "ui/dialog_builder.h"
 
 namespace whz {
@@ -17,6 +18,7 @@ CControlUI* Make() {
 }  // namespace
 
 void RegisterDeviceControls() {
+  RegisterDeviceProfileControl();  // the profile panel of the pages
   CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
   CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);
   CDialogBuilder::RegisterControl(COrvaneKeyboardDevice::kClassName, Make<COrvaneKeyboardDevice>);

@@ -195,6 +195,29 @@ CControlUI* COrvaneUSBDevice::LightPanel() {
   return lightPanel_;
 }
 
+bool COrvaneUSBDevice::BindProfilePanel() {
+  CControlUI* control = ProfilePanel();
+  auto* panel = control == nullptr ? nullptr
+                                   : static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile"));
+  if (panel == nullptr) return false;
+  panel->SetProfileFolders(UserDeviceFolder(folderName_), GetDefaultProfilePath());
+  panel->SetDeviceKind(GetKind());
+  panel->SetProfileOwner(this);
+  panel->LoadProfileList();
+  SetProfileIdSource([panel] { return panel->GetChosenUuid(); });
+  return true;
+}
+
+void COrvaneUSBDevice::LoadChosenProfile(const std::string& uuid) {
+  SetProfileId(uuid);
+  if (profileChosen_) {
+    profileChosen_(this);
+    return;
+  }
+  LoadProfile();
+  RefreshView();
+}
+
 CControlUI* COrvaneUSBDevice::ProfilePanel() {
   if (profilePanel_ == nullptr) profilePanel_ = FindSubControl(kProfilePanelName);
   return profilePanel_;

@@ -19,6 +19,7 @@
 #include "devices/engine/catalogues.h"
 #include "devices/engine/device_engine.h"
 #include "hid/command_channel.h"
+#include "panels/device_profile/device_profile.h"
 #include "profile/records.h"
 #include "ui/containers.h"
 
@@ -29,7 +30,7 @@ class CPaintManagerUI;
 class CTabLayoutUI;
 class WindowImplBase;
 
-class COrvaneUSBDevice : public CHorizontalLayoutUI {
+class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
  public:
   static constexpr const char* kClassName = "OrvaneUSBDevice";
   static constexpr size_t kKeyTableBytes = 512;
@@ -167,6 +168,18 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI {
   const std::vector<CDeviceKeyButtonUI*>& LedButtons() const { return ledButtons_; }
   const std::vector<CDeviceKeyButtonUI*>& KeyButtons() const { return keyButtons_; }
   DeviceEngine& Engine() { return *engine_; }
+  // The page's "LightControlItem" and "DeviceProfileItem" (null when the skin has none).
+  CControlUI* LightPanel();
+  CControlUI* ProfilePanel();
+  // Binds the page's profile panel to this device (folders, kind, owner), loads its list and
+  // takes the chosen profile's uuid as the profile id source. False without a panel.
+  bool BindProfilePanel();
+  // The panel chose another profile by itself: the id becomes uuid, then the handler runs
+  // the profile switch (without one: LoadProfile and RefreshView).
+  void LoadChosenProfile(const std::string& uuid) override;
+  void SetProfileChosenHandler(std::function<void(COrvaneUSBDevice*)> handler) {
+    profileChosen_ = std::move(handler);
+  }
 
  protected:
   // Kinds pass their own engine.
@@ -176,9 +189,6 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI {
   void LoadLightCatalogues();
   // The status poll: the block goes to the power panel and byte 4 to the main window.
   void PollDeviceStatus();
-  // The page's "LightControlItem" and "DeviceProfileItem" (null when the skin has none).
-  CControlUI* LightPanel();
-  CControlUI* ProfilePanel();
   // Shows a packed LED value on a preview button.
   static void ShowLed(CDeviceKeyButtonUI* button, uint32_t packed);
 
@@ -192,6 +202,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI {
   std::string configName_;
   std::string folderName_;
   std::function<std::string()> profileIdSource_;
+  std::function<void(COrvaneUSBDevice*)> profileChosen_;
   WindowImplBase* mainWindow_ = nullptr;
   uint32_t modelVariant_ = 0;
   int powerFlag_ = 0;

@@ -79,11 +79,11 @@ inline constexpr DeviceMemoryLayout kKeyboardMemory{{
     64,               // Status
 }};
 
-// The mouse: 4 settings slots of 64 bytes, a key table of up to 170 keys, live frames of up to
-// 170 LEDs, macro memory of 16 units of 128 bytes, 4 shoot patterns.
+// The mouse: 4 settings slots of 128 bytes (mouse_memory below), a key table of up to 170
+// keys, live frames of up to 170 LEDs, macro memory of 16 units of 128 bytes, 4 shoot patterns.
 inline constexpr DeviceMemoryLayout kMouseMemory{{
     frame::kDeviceInfoSize,  // DeviceInfo
-    256,                     // Settings
+    4 * 128,                 // Settings
     512,                     // KeyTable
     0,                       // LightTable
     0,                       // KeyLight
@@ -103,5 +103,78 @@ inline constexpr DeviceMemoryLayout kMousePadMemory{{
 inline constexpr DeviceMemoryLayout kHeadsetMemory{{
     frame::kDeviceInfoSize, 256, 0, 0, 0, 84, 0, 0, 64,
 }};
+
+// What the mouse's memories hold: read by the mouse's protocol code and by its simulated
+// firmware alike.
+namespace mouse_memory {
+
+// Settings memory: one block per slot at slot x kSlotSize; byte 0 of the memory is the slot
+// the mouse uses. A write sends the first kWriteLength bytes of a block, a read takes
+// kReadLength.
+inline constexpr uint32_t kSlotSize = 128;
+inline constexpr uint32_t kSlotCount = 4;
+inline constexpr size_t kWriteLength = 66;
+inline constexpr size_t kReadLength = 71;
+
+// Byte positions within a settings block.
+inline constexpr size_t kActiveSlotAt = 0;
+inline constexpr size_t kLightModeAt = 1;
+inline constexpr size_t kBrightnessAt = 2;
+inline constexpr size_t kSpeedAt = 3;  // 4 - speed
+inline constexpr size_t kDirectionAt = 4;
+inline constexpr size_t kMultiColourAt = 5;
+inline constexpr size_t kRedAt = 6;
+inline constexpr size_t kGreenAt = 7;
+inline constexpr size_t kBlueAt = 8;
+inline constexpr size_t kClearedOnReadAt = 9;
+inline constexpr size_t kPollingRateAt = 11;
+inline constexpr size_t kActiveDpiStageAt = 12;
+inline constexpr size_t kDpiStagesAt = 14;  // stage s at kDpiStagesAt + s x kDpiStageSize
+inline constexpr size_t kDpiStageSize = 9;  // enabled, separate X/Y, X (LE16), Y (LE16), R, G, B
+inline constexpr size_t kDpiStageCount = 5;
+inline constexpr size_t kFlagAt = 59;
+inline constexpr size_t kScreenWidthAt = 60;   // LE16
+inline constexpr size_t kScreenHeightAt = 62;  // LE16
+inline constexpr size_t kCorrectMinSqAt = 64;
+inline constexpr size_t kCorrectPixThreshAt = 65;
+
+// Light modes the settings block carries (higher modes are the program's own and go out as 0).
+inline constexpr uint8_t kMaxDeviceLightMode = 8;
+inline constexpr uint8_t kMaxLightSpeed = 4;
+
+// Device information bytes.
+inline constexpr size_t kInfoKeyCountAt = 5;
+inline constexpr size_t kInfoMacroUnitsAt = 6;  // macro capacity in kMacroUnitSize units
+inline constexpr size_t kInfoDpiStepAt = 11;
+inline constexpr size_t kInfoMaxSliderAt = 12;  // LE16
+inline constexpr size_t kInfoMinDpiAt = 14;     // LE16
+inline constexpr uint32_t kMacroUnitSize = 128;
+
+// Key table: 3 bytes per physical key (type, parameter 1, parameter 2).
+inline constexpr size_t kKeyEntrySize = 3;
+inline constexpr int kMaxKeys = 170;
+
+struct KeyEntry {
+  uint8_t type = 0, p1 = 0, p2 = 0;
+  bool operator==(const KeyEntry&) const = default;
+};
+
+// The factory function of each logical key, in logical key order. The firmware's table holds
+// them at physical positions of its own.
+inline constexpr size_t kLogicalKeys = 10;
+inline constexpr std::array<KeyEntry, kLogicalKeys> kDefaultFunctions{{
+    {0x10, 0x01, 0x00},  // left button
+    {0x10, 0x02, 0x00},  // right button
+    {0x10, 0x04, 0x00},  // middle button
+    {0x10, 0x10, 0x00},  // forward
+    {0x10, 0x08, 0x00},  // back
+    {0x13, 0x01, 0x00},  // DPI up
+    {0x13, 0x02, 0x00},  // DPI down
+    {0x13, 0x03, 0x00},  // DPI cycle
+    {0xA0, 0x1B, 0x00},  // device function
+    {0x16, 0x90, 0x01},  // DPI shift
+}};
+
+}  // namespace mouse_memory
 
 }  // namespace whz

@@ -119,10 +119,12 @@ std::vector<uint8_t> FactoryStatus() {
   return status;
 }
 
-// Factory key table: one 3-byte entry per key (type 0, the key's own index, 0).
-std::vector<uint8_t> IdentityKeyTable(uint8_t keys) {
-  std::vector<uint8_t> table(keys * 3u, 0);
-  for (uint8_t key = 0; key < keys; ++key) table[key * 3u + 1] = key;
+std::vector<uint8_t> MouseKeyTable() {
+  std::vector<uint8_t> table;
+  for (uint8_t logical : kSimMouseKeyOrder) {
+    const mouse_memory::KeyEntry& f = mouse_memory::kDefaultFunctions[logical];
+    table.insert(table.end(), {f.type, f.p1, f.p2});
+  }
   return table;
 }
 
@@ -181,18 +183,41 @@ SimDeviceModel KeyboardModel() {
   return model;
 }
 
+std::vector<uint8_t> MouseFactorySettings() {
+  namespace mm = mouse_memory;
+  std::vector<uint8_t> block(mm::kSlotSize, 0);
+  block[mm::kLightModeAt] = 3;
+  block[mm::kBrightnessAt] = 4;
+  block[mm::kRedAt] = block[mm::kGreenAt] = block[mm::kBlueAt] = 255;
+  block[mm::kActiveDpiStageAt] = 1;
+  constexpr std::array<uint16_t, mm::kDpiStageCount> kDpi = {400, 800, 1600, 3200, 6400};
+  for (size_t s = 0; s < mm::kDpiStageCount; ++s) {
+    const auto slider = static_cast<uint8_t>(kDpi[s] / kMouseDpiStep);  // all below 256
+    const uint8_t enabled = s < 3 ? 1 : 0;
+    const std::array<uint8_t, mm::kDpiStageSize> stage = {enabled, 0, slider, 0, slider, 0,
+                                                          255, 0, 0};
+    std::copy(stage.begin(), stage.end(), block.begin() + mm::kDpiStagesAt + s * mm::kDpiStageSize);
+  }
+  block[mm::kFlagAt] = 1;
+  return block;
+}
+
 SimDeviceModel MouseModel() {
   SimDeviceModel model = WithoutUsbIds("mouse", kMouseVersion, kMouseMemory);
   model.interfaces.push_back({0, kBootMouseDescriptor, {{0x01, 0x02, {0}}}, -1, -1});
   model.interfaces.push_back(VendorInterface1());
-  std::vector<uint8_t> info = DeviceInfo(0x02, kMouseVersion, kMouseKeyCount, 16);
-  info[11] = kMouseDpiStep;
-  info[12] = static_cast<uint8_t>(kMouseMaxDpiSlider);
-  info[13] = static_cast<uint8_t>(kMouseMaxDpiSlider >> 8);
-  info[14] = static_cast<uint8_t>(kMouseMinDpi);
-  info[15] = static_cast<uint8_t>(kMouseMinDpi >> 8);
+  // The macro capacity the mouse reports is its macro memory.
+  std::vector<uint8_t> info = DeviceInfo(
+      0x02, kMouseVersion, kMouseKeyCount,
+      static_cast<uint8_t>(kMouseMemory.SizeOf(MemoryRegion::Macro) / mouse_memory::kMacroUnitSize));
+  info[mouse_memory::kInfoDpiStepAt] = kMouseDpiStep;
+  info[mouse_memory::kInfoMaxSliderAt] = static_cast<uint8_t>(kMouseMaxDpiSlider);
+  info[mouse_memory::kInfoMaxSliderAt + 1] = static_cast<uint8_t>(kMouseMaxDpiSlider >> 8);
+  info[mouse_memory::kInfoMinDpiAt] = static_cast<uint8_t>(kMouseMinDpi);
+  info[mouse_memory::kInfoMinDpiAt + 1] = static_cast<uint8_t>(kMouseMinDpi >> 8);
   Factory(model, MemoryRegion::DeviceInfo) = info;
-  Factory(model, MemoryRegion::KeyTable) = IdentityKeyTable(kMouseKeyCount);
+  Factory(model, MemoryRegion::KeyTable) = MouseKeyTable();
+  Factory(model, MemoryRegion::Settings) = MouseFactorySettings();
   Factory(model, MemoryRegion::Status) = FactoryStatus();
   return model;
 }

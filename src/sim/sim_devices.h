@@ -2,6 +2,7 @@
 // What a simulated device is: its USB identity, its HID interfaces with their report
 // descriptors and top-level collections, and its firmware. One model per device kind.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ inline constexpr uint8_t kSimBatteryLevel = 85;
 // its volume keys (report ID 3), the command frames (report ID 4) and its 17-byte LED output
 // report (ID 0xFF); it has no event collection.
 SimDeviceModel MouseModel();
+// The mouse's factory key table holds the factory function of logical key
+// kSimMouseKeyOrder[k] at physical key k (a firmware order of its own).
+inline constexpr std::array<uint8_t, kMouseKeyCount> kSimMouseKeyOrder = {3, 0, 2, 1, 4,
+                                                                           7, 5, 6, 9, 8};
+// The factory settings block of slot 0: static white light, five stages (the first three on,
+// 400, 800 and 1600 DPI, then 3200 and 6400) and stage 1 active.
+std::vector<uint8_t> MouseFactorySettings();
 SimDeviceModel MousePadModel();
 SimDeviceModel HeadsetModel();
 

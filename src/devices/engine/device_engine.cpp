@@ -252,6 +252,20 @@ void DeviceEngine::RunCustomStep(uint32_t) {
 
 bool DeviceEngine::CustomStepAnimates() const { return false; }
 
+bool DeviceEngine::CurrentCustomStep(LedEffectStep& out) {
+  std::lock_guard lock(effectLock_);
+  if (customSteps_.empty()) return false;
+  if (stepCursor_ >= customSteps_.size()) stepCursor_ = 0;
+  out = customSteps_[stepCursor_];
+  return true;
+}
+
+void DeviceEngine::NextCustomStep() {
+  std::lock_guard lock(effectLock_);
+  ++stepCursor_;
+  if (stepCursor_ >= customSteps_.size()) stepCursor_ = 0;
+}
+
 // --- Light thread
 
 LightGen DeviceEngine::GeneratorFor(uint8_t mode) const {

@@ -202,6 +202,11 @@ class DeviceEngine {
   // LED dark while there are no steps; kinds add the step program.
   virtual void RunCustomStep(uint32_t nowMs);
   virtual bool CustomStepAnimates() const;
+  // Under effectLock: copies the step at the cursor (a cursor at or past the count restarts
+  // at 0); false when there are no steps.
+  bool CurrentCustomStep(LedEffectStep& out);
+  // Moves the cursor to the next step (0 after the last).
+  void NextCustomStep();
   // Sends the frame on the device; 1 when sent.
   virtual int TransmitFrame(const LightFrame& frame);
 

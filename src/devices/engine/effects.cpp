@@ -92,6 +92,26 @@ void StepFlashFourColour(const LightSetting& s, EffectCursors& c, LedBank& leds,
 
 void StepOff(LedBank& leds) { leds.Fill(0); }
 
+void StepWave(const LightSetting& s, EffectCursors& c, LedBank& leds) {
+  const uint8_t level = Brightness(s);
+  const int count = leds.Count();
+  if (MultiColour(s)) {
+    c.position = light::Advance(s[lb::kDirection], light::kWheelCycle, c.position);
+    for (int i = 0; i < count; ++i) {
+      const size_t index = (c.position + 1u + kWaveLedStride * static_cast<uint32_t>(i)) %
+                           light::kWheelCycle;
+      leds.Set(i, PackLed(light::kColourWheel[index], level));
+    }
+    return;
+  }
+  c.position = light::Advance(s[lb::kDirection], light::kWaveLength, c.position);
+  for (int i = 0; i < count; ++i) {
+    const size_t index =
+        (c.position + 1u + kWaveLedStride * static_cast<uint32_t>(i)) % light::kWaveLength;
+    leds.Set(i, PackLed(OwnColour(s), light::Scale(level, light::kWaveCurve[index])));
+  }
+}
+
 }  // namespace effects
 
 void RippleCells::Seed() {

@@ -31,6 +31,10 @@ void StepSpectrum(const LightSetting& s, EffectCursors& c, LedBank& leds);
 void StepFlash(const LightSetting& s, EffectCursors& c, LedBank& leds, uint32_t nowMs);
 void StepFlashFourColour(const LightSetting& s, EffectCursors& c, LedBank& leds, uint32_t nowMs);
 void StepOff(LedBank& leds);
+// The wave: the cursor moves one place (direction from s); LED i shows the wheel colour (or
+// s's colour at the wave curve's level) kWaveLedStride places after the cursor.
+inline constexpr uint32_t kWaveLedStride = 7;
+void StepWave(const LightSetting& s, EffectCursors& c, LedBank& leds);
 
 }  // namespace effects
 

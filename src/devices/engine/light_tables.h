@@ -64,7 +64,20 @@ constexpr std::array<Rgb, 256> MakeColourWheel() {
   return wheel;
 }
 
+// The wave's levels: the upper 48 levels of the breathing rise, then the same in reverse.
+inline constexpr size_t kWaveLength = 96;
+constexpr std::array<uint8_t, kWaveLength> MakeWaveCurve() {
+  std::array<uint8_t, kWaveLength> curve{};
+  constexpr size_t half = kWaveLength / 2;
+  for (size_t i = 0; i < half; ++i) {
+    curve[i] = kBreathRise[kBreathRise.size() - half + i];
+    curve[kWaveLength - 1 - i] = curve[i];
+  }
+  return curve;
+}
+
 inline constexpr std::array<uint8_t, kBreathLength> kBreathCurve = MakeBreathCurve();
+inline constexpr std::array<uint8_t, kWaveLength> kWaveCurve = MakeWaveCurve();
 inline constexpr std::array<Rgb, 256> kColourWheel = MakeColourWheel();
 
 // Levels 0..4; a larger value (from a file or a device) counts as 4.

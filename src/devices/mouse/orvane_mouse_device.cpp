@@ -1,15 +1,501 @@
 #include "devices/mouse/orvane_mouse_device.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/custom_controls.h"
+#include "profile/folders.h"
+#include "profile/json_access.h"
+#include "profile/json_file.h"
+#include "profile/macro_files.h"
+#include "profile/text.h"
+#include "ui/basic_controls.h"
+#include "ui/containers.h"
+
 namespace whz {
+namespace {
+
+
+// Control names of the page.
+constexpr const char* kSettingsLayout = "mouse_device_seting_layout";
+constexpr const char* kLightSettingsLayout = "Light_seting_layout";
+constexpr const char* kOptionLayout = "mouse_option_layout";
+constexpr const char* kSettingsOption = "mouse_device_seting_option_";
+constexpr const char* kDpiSlider = "DPI_slider_";
+constexpr const char* kDpiEdit = "DPI_edit_";
+constexpr const char* kDpiCheck = "DPI_enable_check_";
+constexpr const char* kDpiLayout = "DPI_layout_";
+constexpr const char* kDpiColour = "DPI_color_";
+constexpr const char* kPointerSpeed = "pointer_speed_slider";
+constexpr const char* kPointerPrecision = "pointer_precision_check";
+constexpr const char* kDoubleClick = "double_click_slider";
+constexpr const char* kScrollPage = "scrolls_page_check";
+constexpr const char* kWheelLines = "scroll_speed_slider";
+constexpr const char* kPollingRate = "polling_rate_option_";
+constexpr const char* kFunctionHint = "device_tishi_info";
+constexpr const char* kMirrorPrefix = "light_0_";
+constexpr const char* kLogoButton = "logo";
+constexpr const char* kKeyButtonClass = "DeviceKeyButton";
+constexpr const char* kKeyPanel = "KeySetControlItem";
+constexpr const char* kMacroPanel = "MacroControlItem";
+constexpr const char* kShootPanel = "ShootControlItem";
+// Style-sheet classes of the DPI sliders: the active stage's and the others'.
+constexpr const char* kActiveSliderStyle = "dpi_slider_active";
+constexpr const char* kSliderStyle = "dpi_slider";
+
+constexpr uint8_t kMacroType = 0x70;
+constexpr uint8_t kMacroRepeatType = 0x71;
+
+std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
+
+}  // namespace
 
 COrvaneMouseDevice::COrvaneMouseDevice(QWidget* parent)
-    : COrvaneUSBDevice(std::make_unique<DeviceEngine>(EngineConfigForKind(kKindMouse)), parent) {}
+    : COrvaneMouseDevice(std::make_unique<MouseEngine>(), parent) {}
+
+COrvaneMouseDevice::COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWidget* parent)
+    : COrvaneUSBDevice(std::move(engine), parent),
+      mouseEngine_(static_cast<MouseEngine*>(&Engine())),
+      protocol_(CommandChannel()) {
+  RippleClear();
+  Engine().Ripple().ring[0] = 1;
+}
 
 // No device thread may run while this kind is destroyed.
 COrvaneMouseDevice::~COrvaneMouseDevice() { Shutdown(); }
 
 void* COrvaneMouseDevice::GetInterface(const std::string& name) {
   return EqualsNoCase(name, kClassName) ? this : COrvaneUSBDevice::GetInterface(name);
+}
+
+template <class T>
+T* COrvaneMouseDevice::Find(const std::string& name, const char* interfaceName) const {
+  CControlUI* control = FindSubControl(name);
+  return control == nullptr ? nullptr : static_cast<T*>(control->GetInterface(interfaceName));
+}
+
+std::string COrvaneMouseDevice::UserFolder() const { return UserDeviceFolder(GetFolderName()); }
+
+// --- Page
+
+void COrvaneMouseDevice::InitDeviceView() {
+  if (GetModelName().empty()) {
+    SetLedCount(0);
+    SetKeyCount(0);
+    mirrorButtons_.clear();
+    logoButton_ = nullptr;
+    return;
+  }
+  COrvaneUSBDevice::InitDeviceView();
+  if (GetSelectPanel() == nullptr) return;
+  BindMirrorButtons();
+  BindProfilePanel();
+  keyPanel_ = FindSubControl(kKeyPanel);
+  macroPanel_ = FindSubControl(kMacroPanel);
+  shootPanel_ = FindSubControl(kShootPanel);
+  if (keyPanel_ != nullptr) keyPanel_->SetVisible(false);
+  SelectSettingsPage(0);
+}
+
+void COrvaneMouseDevice::BindMirrorButtons() {
+  mirrorButtons_.clear();
+  for (QWidget* w : GetSelectPanel()->GetWidget()->findChildren<QWidget*>()) {
+    CControlUI* control = CControlUI::FromWidget(w);
+    if (control == nullptr || control->GetClass() != kKeyButtonClass) continue;
+    auto* button = static_cast<CDeviceKeyButtonUI*>(control->GetInterface(kKeyButtonClass));
+    std::string prefix;
+    long index = -1;
+    if (control->GetName() == kLogoButton) logoButton_ = button;
+    if (!SplitIndexedName(control->GetName(), &prefix, &index) || prefix != kMirrorPrefix) continue;
+    if (index >= static_cast<long>(mirrorButtons_.size())) mirrorButtons_.resize(index + 1);
+    mirrorButtons_[static_cast<size_t>(index)] = button;
+  }
+}
+
+void COrvaneMouseDevice::SelectSettingsPage(int page) {
+  for (const char* name : {kSettingsLayout, kLightSettingsLayout}) {
+    auto* tabs = Find<CTabLayoutUI>(name, "TabLayout");
+    if (tabs == nullptr) continue;
+    tabs->SelectItem(page >= 0 && page < tabs->GetCount() ? page : 0);
+  }
+  auto* options = Find<CContainerUI>(kOptionLayout, "Container");
+  if (options == nullptr) return;
+  const std::string wanted = Indexed(kSettingsOption, page);
+  for (QWidget* w : options->GetWidget()->findChildren<QWidget*>()) {
+    CControlUI* control = CControlUI::FromWidget(w);
+    auto* option = control == nullptr ? nullptr : static_cast<COptionUI*>(control->GetInterface("Option"));
+    if (option != nullptr) option->Selected(EqualsNoCase(control->GetName(), wanted), false);
+  }
+}
+
+void COrvaneMouseDevice::ShowFunctionState(int state) {
+  COrvaneUSBDevice::ShowFunctionState(state);
+  if (CControlUI* hint = FindSubControl(kFunctionHint)) hint->SetVisible(false);
+}
+
+void COrvaneMouseDevice::SelectKey(int index) {
+  COrvaneUSBDevice::SelectKey(index);
+  if (keyPanel_ != nullptr) keyPanel_->SetVisible(true);
+  // The key panel shows keyList_[index] once it exists on the page.
+}
+
+void COrvaneMouseDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment) {
+  const int key = GetSelectedKey();
+  if (key < 0 || key >= static_cast<int>(keyList_.size())) return;
+  keyList_[static_cast<size_t>(key)] = assignment;
+  profile_.SetKeyList(keyList_);
+}
+
+void COrvaneMouseDevice::SendLightFrame() {
+  const size_t mirrors = IsPreviewEnabled() ? mirrorButtons_.size() : 0;
+  for (size_t n = 0; n < mirrors; ++n) {
+    CDeviceKeyButtonUI* button = mirrorButtons_[n];
+    if (button != nullptr && button->IsVisible()) ShowLed(button, GetLedValue(static_cast<int>(n)));
+  }
+  if (IsPreviewEnabled() && logoButton_ != nullptr && logoButton_->IsVisible() && logoLed_ >= 0) {
+    ShowLed(logoButton_, GetLedValue(logoLed_));
+  }
+  COrvaneUSBDevice::SendLightFrame();
+}
+
+// --- Life cycle
+
+void COrvaneMouseDevice::OnDeviceReady() {
+  ReadDeviceState();
+  LoadProfile();
+  RefreshView();
+  StartLightThread();
+}
+
+void COrvaneMouseDevice::OnDeviceSyncRequest() {
+  if (ReadSettingsFromDevice() == 1) RefreshView();
+}
+
+int COrvaneMouseDevice::ReadDeviceState() {
+  if (protocol_.ReadDeviceState() != 1) return 0;
+  DeviceInfo() = protocol_.Info();
+  std::copy(protocol_.KeyTableImage().begin(), protocol_.KeyTableImage().end(),
+            KeyTableImage().begin());
+  const DpiLimits limits = protocol_.Dpi();
+  for (int s = 0; s < kDpiStages; ++s) {
+    if (auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, s), "Slider")) {
+      slider->SetMinValue(limits.MinSlider());
+      slider->SetMaxValue(limits.maxSlider);
+    }
+    if (auto* edit = Find<CEditUI>(Indexed(kDpiEdit, s), "Edit")) {
+      edit->SetRange(limits.minDpi, static_cast<int>(limits.MaxDpi()));
+    }
+  }
+  return 1;
+}
+
+int COrvaneMouseDevice::ReadSettingsFromDevice(int* activeSlot) {
+  Engine().SetLightSynced(false);
+  previousDecoded_ = decodedLight_;
+  previousSlot_ = activeSlot_;
+  MouseSettingsReadout readout;
+  if (protocol_.ReadSettings(readout) != 1) return 0;
+  activeSlot_ = readout.activeSlot;
+  settingsRaw_ = readout.raw;
+  decodedLight_ = readout.decoded;
+  LightSetting light = Engine().GetLightSetting(0);
+  ApplyDecodedLight(decodedLight_, light);
+  Engine().SetLightSetting(0, light);
+  profile_.SetActiveDpiStage(decodedLight_.activeDpiStage);
+  profile_.SetLightSetting(light);
+  profile_.Save();
+  if (activeSlot != nullptr) *activeSlot = activeSlot_;
+  return 1;
+}
+
+// --- Profile
+
+void COrvaneMouseDevice::OpenProfileFiles() {
+  profile_.SetDefaultPath(GetDefaultProfilePath());
+  profile_.SetProfilePath(GetProfilePath());
+  profile_.SetCataloguePath(GetCataloguePath());
+}
+
+int COrvaneMouseDevice::LoadProfile() {
+  OpenProfileFiles();
+  const std::string path = GetProfilePath();
+  profile_.LoadSection(path.empty() ? GetDefaultProfilePath() : path);
+  keyList_ = profile_.GetKeyList();
+  ApplyProfileToRuntime();
+  dpiStages_ = profile_.GetDpiStages();
+  system_ = profile_.GetMouseSystem();
+  return 1;
+}
+
+void COrvaneMouseDevice::RestoreDefaultProfile() {
+  OpenProfileFiles();
+  profile_.LoadSection(GetDefaultProfilePath());
+  keyList_ = profile_.GetKeyList();
+  ApplyProfileToRuntime();
+  dpiStages_ = profile_.GetDpiStages();
+  system_ = profile_.GetMouseSystem();
+  SaveProfile();
+  RefreshView();
+}
+
+void COrvaneMouseDevice::ApplyProfileToRuntime() {
+  const LightSetting light = profile_.GetLightSetting();
+  const uint8_t previousMode = decodedLight_.mode;
+  const uint8_t stage = decodedLight_.activeDpiStage;
+  decodedLight_ = DecodedOfLight(light);
+  decodedLight_.activeDpiStage = stage;
+  if (decodedLight_.mode != previousMode) {
+    std::lock_guard lock(Engine().StateLock());
+    RippleClear();
+    Engine().Ripple().ring[0] = 1;
+  }
+  Engine().SetLightSetting(0, light);
+  Engine().LoadLedLightSettings(profile_.GetLightList());
+  Engine().SetCustomSteps(profile_.GetCustomEffectSteps());
+  mouseEngine_->ResetCustomProgram();
+}
+
+std::string COrvaneMouseDevice::GetProfileName() const {
+  return GetString(ReadJsonFile(profile_.GetProfilePath()), "profilename");
+}
+
+void COrvaneMouseDevice::SetModelVariant(uint32_t value) {
+  COrvaneUSBDevice::SetModelVariant(value);
+  profile_.SetDeviceIndex(0);
+}
+
+void COrvaneMouseDevice::SetLightSettings(const LightSetting& record) {
+  COrvaneUSBDevice::SetLightSettings(record);
+  profile_.SetLightSetting(record);
+}
+
+void COrvaneMouseDevice::SetDpiStages(const std::vector<DpiStage>& stages) {
+  dpiStages_ = stages;
+  profile_.SetDpiStages(stages);
+}
+
+void COrvaneMouseDevice::SetMouseSystem(const MouseSystemSettings& settings) {
+  system_ = settings;
+  profile_.SetMouseSystem(settings);
+}
+
+void COrvaneMouseDevice::LoadCatalogues() { LoadLightCatalogues(); }
+
+void COrvaneMouseDevice::ValidateMacroBindings() {
+  LoadCatalogues();
+  CMacroStore macros(UserFolder(), kMacroListFile);
+  macros.Load();
+  const size_t count = macros.Entries().size();
+  bool changed = false;
+  for (KeyAssignment& key : keyList_) {
+    const bool macro = key.current.type == kMacroType || key.current.type == kMacroRepeatType;
+    if (!macro || key.current.p1 < count) continue;
+    key.keyIndex = key.defaultKeyIndex;
+    key.current = key.defaults;
+    changed = true;
+  }
+  if (!changed) return;
+  profile_.SetKeyList(keyList_);
+  WriteKeyTable(0, keyList_);
+  RefreshKeyInfoList();
+}
+
+// --- Device writes
+
+int COrvaneMouseDevice::WriteDeviceSettings(int slot, int first, int flag, int width, int height) {
+  MouseSettingsSource source;
+  source.light = profile_.GetLightSetting();
+  source.system = profile_.GetMouseSystem();
+  source.activeDpiStage = profile_.GetActiveDpiStage();
+  source.stages = profile_.GetDpiStages();
+  source.presets = profile_.GetCorrectionPresets();
+  const MouseSettingsFrame frame{static_cast<uint8_t>(first), static_cast<uint8_t>(flag), width,
+                                 height};
+  return protocol_.WriteSettings(EncodeMouseSettings(source, frame), slot);
+}
+
+int COrvaneMouseDevice::WriteKeyTable(int page, const std::vector<KeyAssignment>& list) {
+  return protocol_.WriteKeyTable(list, page, macroDownloadFailed_);
+}
+
+int COrvaneMouseDevice::WriteKeyAssignments() { return WriteKeyTable(0, keyList_); }
+
+int COrvaneMouseDevice::DownloadMacros() {
+  const int result = protocol_.DownloadMacros(UserFolder());
+  macroDownloadFailed_ = result != kDownloadDone;
+  return result;
+}
+
+int COrvaneMouseDevice::DownloadShootData() { return protocol_.DownloadShootData(UserFolder()); }
+
+// --- View
+
+void COrvaneMouseDevice::RefreshView() {
+  LoadCatalogues();
+  RefreshKeyInfoList();
+  ShowStages();
+  ShowSystemSettings();
+}
+
+void COrvaneMouseDevice::ShowStages() {
+  const DpiLimits limits = protocol_.Dpi();
+  const int stages = std::min<int>(kDpiStages, static_cast<int>(dpiStages_.size()));
+  for (int s = 0; s < stages; ++s) {
+    const DpiStage& stage = dpiStages_[static_cast<size_t>(s)];
+    ShowStageEnabled(s, stage.enabled != 0);
+    if (auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, s), "Slider")) slider->SetValue(stage.x);
+    if (CControlUI* colour = FindSubControl(Indexed(kDpiColour, s))) {
+      colour->SetBkColor(0xFF000000u | uint32_t{stage.red} << 16 | uint32_t{stage.green} << 8 |
+                         stage.blue);
+    }
+    if (auto* edit = Find<CEditUI>(Indexed(kDpiEdit, s), "Edit")) {
+      edit->SetText(std::to_string(limits.DpiOfSlider(stage.x)));
+    }
+  }
+  KeepOneStageOn();
+  ShowActiveStage(profile_.GetActiveDpiStage());
+}
+
+void COrvaneMouseDevice::ShowStageEnabled(int stage, bool enabled) {
+  if (CControlUI* layout = FindSubControl(Indexed(kDpiLayout, stage))) layout->SetEnabled(enabled);
+  if (auto* check = Find<CCheckBoxUI>(Indexed(kDpiCheck, stage), "CheckBox")) {
+    check->SetCheck(enabled);
+    check->SetEnabled(true);
+  }
+}
+
+// One stage always stays on: while only one is checked, its check box cannot be cleared.
+void COrvaneMouseDevice::KeepOneStageOn() {
+  std::vector<CCheckBoxUI*> checked;
+  for (int s = 0; s < kDpiStages; ++s) {
+    auto* check = Find<CCheckBoxUI>(Indexed(kDpiCheck, s), "CheckBox");
+    if (check == nullptr) continue;
+    check->SetEnabled(true);
+    if (check->GetCheck()) checked.push_back(check);
+  }
+  if (checked.size() == 1) checked.front()->SetEnabled(false);
+}
+
+void COrvaneMouseDevice::ShowActiveStage(int active) {
+  for (int s = 0; s < kDpiStages; ++s) {
+    if (auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, s), "Slider")) {
+      slider->SetAttribute("style", s == active ? kActiveSliderStyle : kSliderStyle);
+    }
+  }
+}
+
+void COrvaneMouseDevice::ShowSystemSettings() {
+  auto setSlider = [this](const char* name, int value) {
+    if (auto* slider = Find<CSliderUI>(name, "Slider")) slider->SetValue(value);
+  };
+  auto setCheck = [this](const char* name, bool on) {
+    if (auto* check = Find<CCheckBoxUI>(name, "CheckBox")) check->SetCheck(on);
+  };
+  setSlider(kPointerSpeed, system_.pointerSpeed);
+  setCheck(kPointerPrecision, system_.pointerPrecision != 0);
+  setSlider(kDoubleClick, system_.doubleClickTime);
+  setCheck(kScrollPage, system_.scrollPage != 0);
+  setSlider(kWheelLines, system_.wheelLines);
+  const int rate = system_.reportRate < kPollingRates ? system_.reportRate : 0;
+  if (auto* option = Find<COptionUI>(Indexed(kPollingRate, rate), "Option")) option->Selected(true);
+}
+
+// --- Settings controls
+
+void COrvaneMouseDevice::StoreDpiStage(int stage, uint16_t slider) {
+  DpiStage& s = dpiStages_[static_cast<size_t>(stage)];
+  s.x = slider;
+  if (s.separateXY == 0) s.y = slider;
+  SetDpiStages(dpiStages_);
+}
+
+void COrvaneMouseDevice::ShowDraggedDpi(int stage) {
+  auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, stage), "Slider");
+  auto* edit = Find<CEditUI>(Indexed(kDpiEdit, stage), "Edit");
+  if (!HasStage(stage) || slider == nullptr) return;
+  const DpiLimits limits = protocol_.Dpi();
+  // While dragged, the slider's position runs ahead of its value.
+  const uint16_t snapped = limits.SnapSlider(slider->sliderPosition());
+  if (snapped != slider->sliderPosition()) slider->setSliderPosition(snapped);
+  if (edit != nullptr) edit->SetText(std::to_string(limits.DpiOfSlider(snapped)));
+}
+
+bool COrvaneMouseDevice::ApplyDpiSlider(int stage) {
+  auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, stage), "Slider");
+  if (!HasStage(stage) || slider == nullptr) return false;
+  ShowDraggedDpi(stage);
+  StoreDpiStage(stage, protocol_.Dpi().SnapSlider(slider->GetValue()));
+  return true;
+}
+
+bool COrvaneMouseDevice::ApplyDpiEdit(int stage) {
+  auto* edit = Find<CEditUI>(Indexed(kDpiEdit, stage), "Edit");
+  if (!HasStage(stage) || edit == nullptr) return false;
+  const DpiLimits limits = protocol_.Dpi();
+  const std::string text = edit->GetText();
+  const uint16_t slider = limits.SliderOfDpi(std::strtoll(text.c_str(), nullptr, 10));
+  StoreDpiStage(stage, slider);
+  edit->SetText(std::to_string(limits.DpiOfSlider(slider)));
+  if (auto* s = Find<CSliderUI>(Indexed(kDpiSlider, stage), "Slider")) s->SetValue(slider);
+  return true;
+}
+
+bool COrvaneMouseDevice::ApplyDpiEnable(int stage) {
+  auto* check = Find<CCheckBoxUI>(Indexed(kDpiCheck, stage), "CheckBox");
+  if (!HasStage(stage) || check == nullptr) return false;
+  const bool on = check->GetCheck();
+  int othersOn = 0;
+  for (int s = 0; s < kDpiStages && s < static_cast<int>(dpiStages_.size()); ++s) {
+    othersOn += s != stage && dpiStages_[static_cast<size_t>(s)].enabled != 0;
+  }
+  if (!on && othersOn == 0) {  // the last stage stays on
+    check->SetCheck(true);
+    return false;
+  }
+  dpiStages_[static_cast<size_t>(stage)].enabled = on ? 1 : 0;
+  SetDpiStages(dpiStages_);
+  ShowStageEnabled(stage, on);
+  KeepOneStageOn();
+  return true;
+}
+
+bool COrvaneMouseDevice::ApplyPollingRate(int index) {
+  if (index < 0 || index >= kPollingRates) return false;
+  system_.reportRate = static_cast<uint16_t>(index);
+  SetMouseSystem(system_);
+  return true;
+}
+
+bool COrvaneMouseDevice::ApplySystemValue(const char* name, uint16_t MouseSystemSettings::*field) {
+  CControlUI* control = FindSubControl(name);
+  if (control == nullptr) return false;
+  int value = 0;
+  if (auto* slider = static_cast<CSliderUI*>(control->GetInterface("Slider"))) {
+    value = slider->GetValue();
+  } else if (auto* check = static_cast<CCheckBoxUI*>(control->GetInterface("CheckBox"))) {
+    value = check->GetCheck() ? 1 : 0;
+  } else {
+    return false;
+  }
+  system_.*field = static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF));
+  SetMouseSystem(system_);
+  return true;
+}
+
+bool COrvaneMouseDevice::ApplyPointerSpeed() {
+  return ApplySystemValue(kPointerSpeed, &MouseSystemSettings::pointerSpeed);
+}
+bool COrvaneMouseDevice::ApplyPointerPrecision() {
+  return ApplySystemValue(kPointerPrecision, &MouseSystemSettings::pointerPrecision);
+}
+bool COrvaneMouseDevice::ApplyDoubleClickTime() {
+  return ApplySystemValue(kDoubleClick, &MouseSystemSettings::doubleClickTime);
+}
+bool COrvaneMouseDevice::ApplyScrollPage() {
+  return ApplySystemValue(kScrollPage, &MouseSystemSettings::scrollPage);
+}
+bool COrvaneMouseDevice::ApplyWheelLines() {
+  return ApplySystemValue(kWheelLines, &MouseSystemSettings::wheelLines);
 }
 
 }  // namespace whz

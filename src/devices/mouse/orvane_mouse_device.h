@@ -1,14 +1,27 @@
 #pragma once
-// COrvaneMouseDevice: the device page of the mouse. Its protocol fills this class in;
-// the base gives it the engine with the kind's mode table, the catalogues and the status poll.
+// COrvaneMouseDevice: the device page of the mouse. The protocol (MouseProtocol), the codecs
+// and the effects (MouseEngine) live in mouse/protocol without Qt; this class ties them to the
+// profile and to the page's controls.
+//
+// Threads: UI thread only; the light thread runs the engine's generators.
 
+#include <string>
+#include <vector>
+
+#include "devices/mouse/protocol/mouse_engine.h"
+#include "devices/mouse/protocol/mouse_protocol.h"
 #include "devices/orvane_usb_device.h"
+#include "profile/profile_data.h"
 
 namespace whz {
+
+class CDeviceKeyButtonUI;
 
 class COrvaneMouseDevice : public COrvaneUSBDevice {
  public:
   static constexpr const char* kClassName = "OrvaneMouseDevice";
+  static constexpr int kDpiStages = static_cast<int>(mouse_memory::kDpiStageCount);
+  static constexpr int kPollingRates = 5;
 
   explicit COrvaneMouseDevice(QWidget* parent = nullptr);
   ~COrvaneMouseDevice() override;
@@ -16,8 +29,111 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   std::string GetClass() const override { return kClassName; }
   void* GetInterface(const std::string& name) override;
 
-  void LoadCatalogues() override { LoadLightCatalogues(); }
+  // --- The base's operations
+  void InitDeviceView() override;  // BuildMousePage
+  void ApplyProfileToRuntime() override;
+  void SendLightFrame() override;
+  void OnDeviceReady() override;
+  void OnDeviceSyncRequest() override;
   void OnPeriodicPoll() override { PollDeviceStatus(); }
+  int LoadProfile() override;
+  void RefreshView() override;
+  void ValidateMacroBindings() override;
+  void RestoreDefaultProfile() override;
+  // 1 on success; 0 without a complete start-up read of the key table or on a failed step.
+  int WriteKeyTable(int page, const std::vector<KeyAssignment>& list) override;
+  // The key list; after a failed macro download, keys bound to macros keep the table's value.
+  int WriteKeyAssignments() override;
+  // 0 sent or nothing to send, -1 any failure, n > 0 the image is n events too large.
+  int DownloadMacros() override;
+  // 1 on success, 0 on a closed channel or a failed step.
+  int WriteDeviceSettings(int slot, int first, int flag, int width, int height) override;
+  void LoadCatalogues() override;
+  void ShowFunctionState(int state) override;
+  void OpenProfileFiles() override;
+  std::string GetProfileName() const override;
+  void SaveProfile() override { profile_.Save(); }
+  void SetModelVariant(uint32_t value) override;
+  void SetLightSettings(const LightSetting& record) override;
+  void SelectKey(int index) override;
+
+  // --- Mouse operations
+  // 1 after a complete read of the device information and key table; 0 otherwise.
+  int ReadDeviceState();
+  // 1 after both reads; 0 (nothing changed) otherwise. activeSlot gets the mouse's slot.
+  int ReadSettingsFromDevice(int* activeSlot = nullptr);
+  // Results as DownloadMacros.
+  int DownloadShootData();
+  void SetLogoLed(int index) { logoLed_ = index; }
+  // The key information list is not on this page yet: nothing to refresh.
+  void RefreshKeyInfoList() {}
+  // Replaces the selected key's assignment (ignored unless a key of the list is selected).
+  void SetCurrentKeyAssignment(const KeyAssignment& assignment);
+  void SelectSettingsPage(int page);
+  std::vector<DpiStage> GetDpiStages() const { return dpiStages_; }
+  void SetDpiStages(const std::vector<DpiStage>& stages);
+  MouseSystemSettings GetMouseSystem() const { return system_; }
+  void SetMouseSystem(const MouseSystemSettings& settings);
+
+  // --- Settings controls. Each reads its control (index checked), changes the profile
+  // model and returns true when a setting changed; the caller then saves and writes.
+  bool ApplyDpiSlider(int stage);
+  bool ApplyDpiEdit(int stage);
+  bool ApplyDpiEnable(int stage);
+  bool ApplyPollingRate(int index);
+  bool ApplyPointerSpeed();
+  bool ApplyPointerPrecision();
+  bool ApplyDoubleClickTime();
+  bool ApplyScrollPage();
+  bool ApplyWheelLines();
+  // While the slider of stage is dragged: snaps it and shows its DPI in the stage's edit.
+  void ShowDraggedDpi(int stage);
+
+  const std::vector<KeyAssignment>& GetKeyList() const { return keyList_; }
+  CMouseProfiledata& Profile() { return profile_; }
+  MouseProtocol& Protocol() { return protocol_; }
+  MouseEngine& Effects() { return *mouseEngine_; }
+  const DecodedMouseSettings& DecodedLight() const { return decodedLight_; }
+  const MouseSettingsBlock& SettingsRaw() const { return settingsRaw_; }
+  int GetActiveSlot() const { return activeSlot_; }
+
+ private:
+  COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWidget* parent);
+  template <class T>
+  T* Find(const std::string& name, const char* interfaceName) const;
+  std::string UserFolder() const;
+  // Stage index in range and present in the list; DPI_* controls of other indexes do nothing.
+  bool HasStage(int stage) const {
+    return stage >= 0 && stage < kDpiStages && stage < static_cast<int>(dpiStages_.size());
+  }
+  void ShowStages();
+  void ShowStageEnabled(int stage, bool enabled);
+  void KeepOneStageOn();
+  void ShowActiveStage(int active);
+  void StoreDpiStage(int stage, uint16_t slider);
+  void ShowSystemSettings();
+  // Reads the slider or check box name into field of the system settings.
+  bool ApplySystemValue(const char* name, uint16_t MouseSystemSettings::*field);
+  void BindMirrorButtons();
+
+  MouseEngine* mouseEngine_;  // owned by the base
+  MouseProtocol protocol_;
+  CMouseProfiledata profile_;
+  std::vector<KeyAssignment> keyList_;
+  std::vector<DpiStage> dpiStages_;
+  MouseSystemSettings system_;
+  uint8_t activeSlot_ = 0;
+  DecodedMouseSettings decodedLight_;
+  DecodedMouseSettings previousDecoded_;
+  uint8_t previousSlot_ = 0;
+  MouseSettingsBlock settingsRaw_{};
+  bool macroDownloadFailed_ = false;
+  int logoLed_ = -1;
+  std::vector<CDeviceKeyButtonUI*> mirrorButtons_;
+  CDeviceKeyButtonUI* logoButton_ = nullptr;
+  CControlUI* keyPanel_ = nullptr;
+  CControlUI* macroPanel_ = nullptr;
+  CControlUI* shootPanel_ = nullptr;
 };
 
 }  // namespace whz

@@ -1,0 +1,244 @@
+#include "app/routing/device_actions.h"
+
+#include "devices/mouse/orvane_mouse_device.h"
+#include "panels/device_profile/device_profile.h"
+#include "profile/json_file.h"
+
+namespace whz {
+namespace {
+
+using route::Match;
+using route::Op;
+
+constexpr uint8_t kMouseButtonType = 0x10;
+constexpr uint8_t kLeftButton = 0x01;
+
+COrvaneMouseDevice* AsMouse(COrvaneUSBDevice& device) {
+  return static_cast<COrvaneMouseDevice*>(device.GetInterface(COrvaneMouseDevice::kClassName));
+}
+
+bool IsLeftButton(const KeyAssignment& key) {
+  return key.current == KeyFunction{kMouseButtonType, kLeftButton, 0};
+}
+
+// A profile file of this program: it parses and names a profile and its uuid.
+bool IsProfileFile(const std::string& path) {
+  const Json::Value document = ReadJsonFile(path);
+  return document.isObject() && document.isMember("profilename") &&
+         document.isMember("profileUUID");
+}
+
+}  // namespace
+
+CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device) {
+  CControlUI* control = device.ProfilePanel();
+  return control == nullptr ? nullptr
+                            : static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile"));
+}
+
+bool DeviceRouteActions::Route(const std::string& type, const std::string& name) {
+  COrvaneUSBDevice* device = host_.SelectedDevice();
+  const auto match = route::FindRoute(type, name, device == nullptr ? 0 : device->GetKind());
+  if (!match) return false;
+  Run(*match, device);
+  return true;
+}
+
+void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
+  if (match.op == Op::DesktopSettings) return OpenDesktopSettings(match.index);
+  if (device == nullptr) return;
+  CDeviceProfileUI* panel = ProfilePanelOf(*device);
+  switch (match.op) {
+    case Op::ProfileAdd:
+      if (panel != nullptr) panel->AddProfile();
+      return;
+    case Op::ProfileDelete:
+      if (panel != nullptr) panel->DeleteProfile();
+      return;
+    case Op::ProfileCopy:
+      if (panel != nullptr) panel->CopyProfile();
+      return;
+    case Op::ProfileImport:
+      if (panel != nullptr) Import(*device, *panel);
+      return;
+    case Op::ProfileExport:
+      if (panel != nullptr) Export(*panel);
+      return;
+    case Op::ProfileReset:
+      if (panel != nullptr) Reset(*device, *panel);
+      return;
+    case Op::ProfileRename:
+      if (panel != nullptr) Rename(*panel);
+      return;
+    case Op::ProfileMenuToggle:
+      if (panel != nullptr) panel->ShowProfileMenu(!panel->IsProfileMenuShown());
+      return;
+    case Op::ProfileChosen:
+      host_.StartProfileSwitchTimer();
+      return;
+    case Op::RestoreDefaults:
+      return RestoreDefaults(*device);
+    case Op::SaveKeys:
+      return SaveKeys(*device);
+    case Op::FunctionTab:
+      return ShowFunctionTab(*device, panel, match.param);
+    case Op::KeySelect:
+      return SelectKey(*device, match.index);
+    case Op::DpiSlider:
+    case Op::DpiSliderDrag:
+    case Op::DpiEdit:
+    case Op::DpiEnable:
+    case Op::PollingRate:
+    case Op::PointerSpeed:
+    case Op::PointerPrecision:
+    case Op::DoubleClickTime:
+    case Op::ScrollPage:
+    case Op::WheelLines:
+    case Op::SettingsPage:
+      return RunMouseSetting(*device, match);
+    default:
+      return;  // lighting: the lighting panel's operations
+  }
+}
+
+void DeviceRouteActions::WriteSettings(COrvaneUSBDevice& device) {
+  device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight());
+}
+
+bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
+  const int result = device.DownloadMacros();
+  if (result == kDownloadFailed) {
+    host_.ShowMessage(kMsgMacrosFailed, true, false);
+  } else if (result > 0) {
+    host_.ShowMessage(route::SubstituteNumber(host_.Translate(kMsgMacrosTooLarge), result), false,
+                      false);
+  }
+  return result == kDownloadDone;
+}
+
+void DeviceRouteActions::RunProfileSwitch() {
+  COrvaneUSBDevice* device = host_.SelectedDevice();
+  CDeviceProfileUI* panel = device == nullptr ? nullptr : ProfilePanelOf(*device);
+  if (panel == nullptr) return;
+  panel->ChooseProfile(panel->GetChosenIndex(), false);
+  device->SetProfileId(panel->GetChosenUuid());
+  device->LoadProfile();
+  device->ValidateMacroBindings();
+  device->RefreshView();
+  WriteSettings(*device);
+  DownloadMacrosWithMessage(*device);
+  device->WriteKeyAssignments();  // keys bound to macros stay as they were after a failure
+}
+
+void DeviceRouteActions::Import(COrvaneUSBDevice&, CDeviceProfileUI& panel) {
+  if (panel.GetChosenUuid().empty()) return;
+  const std::string path = host_.AskProfileOpenPath();
+  if (path.empty() || !IsProfileFile(path)) return;
+  panel.ImportProfile(path);
+}
+
+void DeviceRouteActions::Export(CDeviceProfileUI& panel) {
+  if (panel.GetChosenUuid().empty()) return;
+  const std::string path = host_.AskProfileSavePath();
+  if (!path.empty()) panel.ExportProfile(path);
+}
+
+void DeviceRouteActions::Reset(COrvaneUSBDevice& device, CDeviceProfileUI& panel) {
+  if (host_.ShowMessage(kMsgRestoreDefaults, true, true) != 1) return;
+  panel.ResetProfile();
+  device.LoadProfile();
+  device.RefreshView();
+  WriteSettings(device);
+  const uint8_t kinds = route::KindMaskOf(device.GetKind());
+  if ((kinds & (route::kKeyboards | route::kMice)) != 0) {
+    DownloadMacrosWithMessage(device);
+    device.WriteKeyAssignments();
+  }
+  host_.SetEditingState(1);
+}
+
+void DeviceRouteActions::RestoreDefaults(COrvaneUSBDevice& device) {
+  if (host_.ShowMessage(kMsgRestoreDefaults, true, true) != 1) return;
+  device.RestoreDefaultProfile();
+  device.WriteKeyAssignments();
+  WriteSettings(device);
+}
+
+void DeviceRouteActions::Rename(CDeviceProfileUI& panel) {
+  const std::string name = panel.GetNameEditText();
+  if (name.empty()) return;
+  const int result = panel.RenameProfile(name);
+  if (result == kRenameDuplicate) host_.ShowMessage(kMsgDuplicateName, true, false);
+  if (result == kRenameBlank) host_.ShowMessage(kMsgBlankName, true, false);
+}
+
+void DeviceRouteActions::SaveKeys(COrvaneUSBDevice& device) {
+  if (!DownloadMacrosWithMessage(device)) return;
+  device.WriteKeyAssignments();
+  device.SaveProfile();
+  host_.SetEditingState(1);
+}
+
+void DeviceRouteActions::ShowFunctionTab(COrvaneUSBDevice& device, CDeviceProfileUI* panel,
+                                         int page) {
+  device.ShowFunctionState(page);
+  if (panel != nullptr) panel->SelectFunctionTab(page);
+  if (route::KindMaskOf(device.GetKind()) != route::kKeyboards) return;
+  constexpr int kKeyPage = 2;
+  for (const char* name : {"keyboard_device_seting_option_1", "keyboard_device_seting_option_2"}) {
+    if (CControlUI* option = device.FindSubControl(name)) option->SetVisible(page != kKeyPage);
+  }
+}
+
+void DeviceRouteActions::SelectKey(COrvaneUSBDevice& device, int index) {
+  constexpr int kKeyPage = 2;
+  if (device.GetFunctionState() != kKeyPage) return;  // the keyboard's lighting page: later
+  COrvaneMouseDevice* mouse = AsMouse(device);
+  if (mouse == nullptr) return device.SelectKey(index);
+  const std::vector<KeyAssignment>& keys = mouse->GetKeyList();
+  if (index < 0 || index >= static_cast<int>(keys.size())) return;
+  if (IsLeftButton(keys[static_cast<size_t>(index)])) {
+    int leftButtons = 0;
+    for (const KeyAssignment& key : keys) leftButtons += IsLeftButton(key) ? 1 : 0;
+    if (leftButtons == 1) {
+      host_.ShowMessage(kMsgLastLeftButton, true, false);
+      return;
+    }
+  }
+  mouse->SelectKey(index);
+}
+
+void DeviceRouteActions::OpenDesktopSettings(int index) {
+  if (index != 0 && index != 1) return;
+  const LaunchResult result =
+      host_.OpenSettingsPage(index == 0 ? SettingsPage::Keyboard : SettingsPage::Mouse);
+  if (!result.ok()) host_.ShowMessage(kMsgNoDesktopSettings, true, false);
+}
+
+void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& match) {
+  COrvaneMouseDevice* mouse = AsMouse(device);
+  if (mouse == nullptr) return;  // a keyboard's polling rate: the keyboard page's own
+  const int n = match.index;
+  bool changed = false;
+  switch (match.op) {
+    case Op::DpiSliderDrag: return mouse->ShowDraggedDpi(n);  // nothing is sent while dragging
+    case Op::SettingsPage: return mouse->SelectSettingsPage(n);
+    case Op::DpiSlider: changed = mouse->ApplyDpiSlider(n); break;
+    case Op::DpiEdit: changed = mouse->ApplyDpiEdit(n); break;
+    case Op::DpiEnable: changed = mouse->ApplyDpiEnable(n); break;
+    case Op::PollingRate: changed = mouse->ApplyPollingRate(n); break;
+    case Op::PointerSpeed: changed = mouse->ApplyPointerSpeed(); break;
+    case Op::PointerPrecision: changed = mouse->ApplyPointerPrecision(); break;
+    case Op::DoubleClickTime: changed = mouse->ApplyDoubleClickTime(); break;
+    case Op::ScrollPage: changed = mouse->ApplyScrollPage(); break;
+    case Op::WheelLines: changed = mouse->ApplyWheelLines(); break;
+    default: return;
+  }
+  if (!changed) return;
+  // The device first: the block is built from the profile model, and the file's atomic write
+  // (with its flush to disk) then no longer delays the mouse.
+  WriteSettings(*mouse);
+  mouse->SaveProfile();
+}
+
+}  // namespace whz

@@ -1,0 +1,93 @@
+#pragma once
+// DeviceRouteActions: carries out the operations of the routing table (route_table.h) on the
+// selected device and its profile panel: profile dialogs and operations, the delayed profile
+// switch, function tabs, the key-selection guard, the mouse's settings controls through the
+// device setting pipeline (profile model, SaveProfile, WriteDeviceSettings), and the desktop's
+// own mouse and keyboard settings. What it needs of the main window comes through IRouteHost,
+// so that it runs without one in tests.
+//
+// Lighting operations have no target until the lighting panel exists: they match and do
+// nothing.
+
+#include <string>
+
+#include "app/routing/route_table.h"
+#include "platform/os/launcher.h"
+#include "ui/ui_defs.h"
+
+namespace whz {
+
+class COrvaneUSBDevice;
+class CDeviceProfileUI;
+
+class IRouteHost {
+ public:
+  virtual ~IRouteHost() = default;
+  // The device of the selected selector item; null when none.
+  virtual COrvaneUSBDevice* SelectedDevice() = 0;
+  virtual int ScreenWidth() const = 0;
+  virtual int ScreenHeight() const = 0;
+  // A message box (a language key, or a finished text); 1 when confirmed.
+  virtual int ShowMessage(const std::string& text, bool textIsKey, bool question) = 0;
+  virtual std::string Translate(const std::string& key) const = 0;
+  // File dialogs of profile import and export; "" when cancelled.
+  virtual std::string AskProfileOpenPath() = 0;
+  virtual std::string AskProfileSavePath() = 0;
+  // (Re)starts the one-shot profile switch timer; when it fires the host calls
+  // DeviceRouteActions::RunProfileSwitch.
+  virtual void StartProfileSwitchTimer() = 0;
+  // The editing state of the main window (set to 1 after a profile was reset or keys saved).
+  virtual void SetEditingState(int state) = 0;
+  virtual LaunchResult OpenSettingsPage(SettingsPage page) = 0;
+};
+
+// Language keys of the messages shown here.
+inline constexpr const char* kMsgDuplicateName = "message_text_5";
+inline constexpr const char* kMsgLastLeftButton = "message_text_6";
+inline constexpr const char* kMsgMacrosFailed = "message_text_7";
+inline constexpr const char* kMsgMacrosTooLarge = "message_text_16";
+inline constexpr const char* kMsgRestoreDefaults = "message_text_22";
+inline constexpr const char* kMsgBlankName = "message_text_25";
+inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_missing";
+
+// The profile switch's timer.
+inline constexpr uint32_t kTimerProfileSwitch = 1055;
+inline constexpr uint32_t kProfileSwitchDelayMs = 400;
+
+class DeviceRouteActions {
+ public:
+  explicit DeviceRouteActions(IRouteHost& host) : host_(host) {}
+
+  // Runs what the notification asks of the selected device; false when no row matches (the
+  // notification is not one of the device pages').
+  bool Route(const std::string& type, const std::string& name);
+  // Runs a matched operation on device (null: only operations that need no device run).
+  void Run(const route::Match& match, COrvaneUSBDevice* device);
+
+  // The delayed profile switch: the panel's choice becomes the device's profile, which is
+  // loaded, shown and written; then macros and keys.
+  void RunProfileSwitch();
+
+ private:
+  void Import(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
+  void Export(CDeviceProfileUI& panel);
+  void Reset(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
+  void RestoreDefaults(COrvaneUSBDevice& device);
+  void Rename(CDeviceProfileUI& panel);
+  void SaveKeys(COrvaneUSBDevice& device);
+  void ShowFunctionTab(COrvaneUSBDevice& device, CDeviceProfileUI* panel, int page);
+  void SelectKey(COrvaneUSBDevice& device, int index);
+  void OpenDesktopSettings(int index);
+  // The mouse settings controls: the device setting pipeline.
+  void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);
+  // DownloadMacros with its message; true when it succeeded (or had nothing to send).
+  bool DownloadMacrosWithMessage(COrvaneUSBDevice& device);
+  void WriteSettings(COrvaneUSBDevice& device);
+
+  IRouteHost& host_;
+};
+
+// The page's profile panel; null when it has none.
+CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device);
+
+}  // namespace whz

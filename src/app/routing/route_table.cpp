@@ -1,0 +1,160 @@
+#include "app/routing/route_table.h"
+
+#include <array>
+
+#include "profile/text.h"
+
+namespace whz::route {
+namespace {
+
+constexpr const char* kClick = "click";
+constexpr const char* kSelect = "selectchanged";
+constexpr const char* kValue = "valuechanged";
+constexpr const char* kDrag = "movevaluechanged";
+constexpr const char* kItem = "itemselect";
+constexpr const char* kFocusLost = "killfocus";
+constexpr const char* kColour = "colorchanged";
+
+constexpr NameRule P = NameRule::Plain;
+constexpr NameRule I = NameRule::Indexed;
+constexpr NameRule E = NameRule::Exact;
+constexpr uint8_t kKeyed = kKeyboards | kMice;
+
+constexpr std::array<const char*, 2> kLightTabPrefixes = {"LightTab1_", "LightTab2_"};
+
+const Row kRows[] = {
+    // Profile panel and file.
+    {kClick, P, "device_add_btn", Op::ProfileAdd, kAnyKind},
+    {kClick, P, "device_sub_btn", Op::ProfileDelete, kAnyKind},
+    {kClick, P, "device_copy_btn", Op::ProfileCopy, kAnyKind},
+    {kClick, P, "device_export_btn", Op::ProfileExport, kAnyKind},
+    {kClick, P, "device_import_btn", Op::ProfileImport, kAnyKind},
+    {kClick, P, "device_reset_btn", Op::ProfileReset, kAnyKind},
+    {kClick, P, "device_profile_edit_save_btn", Op::ProfileRename, kAnyKind},
+    {kClick, P, "default_btn", Op::RestoreDefaults, kAnyKind},
+    {kClick, E, "profile_fun_spread_btn", Op::ProfileMenuToggle, kAnyKind},
+    {kClick, P, "key_butt_prosave", Op::SaveKeys, kAnyKind},
+    {kItem, P, "device_profile_combo", Op::ProfileChosen, kAnyKind},
+    {kClick, I, "key_", Op::KeySelect, kKeyed},
+    // Function tabs: the page number is the row's parameter.
+    {kSelect, P, "deng_Op_tab", Op::FunctionTab, kAnyKind, 1},
+    {kSelect, P, "key_Op_tab", Op::FunctionTab, kAnyKind, 2},
+    {kSelect, P, "macro_Op_tab", Op::FunctionTab, kAnyKind, 3},
+    {kSelect, P, "system_Op_tab", Op::FunctionTab, kAnyKind, 4},
+    {kSelect, P, "cursor_Op_tab", Op::FunctionTab, kAnyKind, 5},
+    {kSelect, P, "6533_voice_Op_tab", Op::FunctionTab, kAnyKind, 6},
+    {kSelect, P, "magic_Op_tab", Op::FunctionTab, kAnyKind, 7},
+    {kSelect, P, "Virtual7.1_Op_tab", Op::FunctionTab, kAnyKind, 8},
+    // Mouse settings.
+    {kValue, I, "DPI_slider_", Op::DpiSlider, kMice},
+    {kDrag, I, "DPI_slider_", Op::DpiSliderDrag, kMice},
+    {kFocusLost, I, "DPI_edit_", Op::DpiEdit, kMice},
+    {kSelect, I, "DPI_enable_check_", Op::DpiEnable, kMice},
+    {kSelect, I, "polling_rate_option_", Op::PollingRate, kKeyed},
+    {kValue, P, "pointer_speed_slider", Op::PointerSpeed, kMice},
+    {kSelect, P, "pointer_precision_check", Op::PointerPrecision, kMice},
+    {kValue, P, "double_click_slider", Op::DoubleClickTime, kMice},
+    {kSelect, P, "scrolls_page_check", Op::ScrollPage, kMice},
+    {kValue, P, "scroll_speed_slider", Op::WheelLines, kMice},
+    {kSelect, I, "mouse_device_seting_option_", Op::SettingsPage, kMice},
+    {kClick, I, "windowdeviceset_", Op::DesktopSettings, kNoDevice},
+    // Lighting, on each of the three records.
+    {kItem, P, "light_combo_modeSelect", Op::LightMode, kAnyKind, 0, true},
+    {kValue, P, "deng_light_slider", Op::LightBrightness, kAnyKind, 0, true},
+    {kValue, P, "deng_speed_slider", Op::LightSpeed, kAnyKind, 0, true},
+    {kClick, I, "color_option_", Op::LightPresetColour, kAnyKind, 0, true},
+    {kSelect, P, "deng_FXL_check", Op::LightDirectionLeft, kAnyKind, 0, true},
+    {kSelect, P, "deng_FXR_check", Op::LightDirectionRight, kAnyKind, 0, true},
+    {kSelect, P, "deng_7color_check", Op::LightMultiColour, kAnyKind, 0, true},
+    {kColour, P, "deng_Color_Pallet", Op::LightPickedColour, kAnyKind, 0, true},
+    {kFocusLost, P, "deng_edit_R", Op::LightRedEdit, kAnyKind, 0, true},
+    {kFocusLost, P, "deng_edit_G", Op::LightGreenEdit, kAnyKind, 0, true},
+    {kFocusLost, P, "deng_edit_B", Op::LightBlueEdit, kAnyKind, 0, true},
+    {kClick, P, "deng_same_mode", Op::LightSameMode, kAnyKind},
+};
+
+bool StartsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The name without its lighting tab prefix, and the tab (0 without one).
+std::string_view StripLightTab(std::string_view name, int* tab) {
+  for (size_t t = 0; t < kLightTabPrefixes.size(); ++t) {
+    const std::string_view prefix = kLightTabPrefixes[t];
+    if (StartsNoCase(name, prefix)) {
+      *tab = static_cast<int>(t) + 1;
+      return name.substr(prefix.size());
+    }
+  }
+  *tab = 0;
+  return name;
+}
+
+bool NameMatches(const Row& row, std::string_view name, int* index) {
+  switch (row.rule) {
+    case NameRule::Plain:
+      return EqualsIgnoreCase(name, row.name);
+    case NameRule::Exact:
+      return name == row.name;
+    case NameRule::Indexed: {
+      std::string_view prefix;
+      return SplitAtLastUnderscore(name, &prefix, index) && EqualsIgnoreCase(prefix, row.name);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+uint8_t KindMaskOf(uint16_t kind) {
+  switch (kind) {
+    case 1: return kKeyboards;
+    case 2:
+    case 6: return kMice;
+    case 3: return kPads;
+    case 7: return kHeadsets;
+    default: return 0;
+  }
+}
+
+std::span<const Row> DeviceRows() { return kRows; }
+
+std::optional<Match> FindRoute(std::string_view type, std::string_view name, uint16_t kind) {
+  int tab = 0;
+  const std::string_view untabbed = StripLightTab(name, &tab);
+  // Whole names first, then indexed prefixes.
+  for (bool indexedPass : {false, true}) {
+    for (const Row& row : kRows) {
+      if ((row.rule == NameRule::Indexed) != indexedPass || type != row.type) continue;
+      const std::string_view candidate = row.lightTabs ? untabbed : name;
+      int index = -1;
+      if (!NameMatches(row, candidate, &index)) continue;
+      if (row.kinds != kNoDevice && (KindMaskOf(kind) & row.kinds) == 0) return std::nullopt;
+      return Match{row.op, index, row.param, row.lightTabs ? tab : 0};
+    }
+  }
+  return std::nullopt;
+}
+
+bool SplitAtLastUnderscore(std::string_view name, std::string_view* prefix, int* index) {
+  const size_t at = name.rfind('_');
+  if (at == std::string_view::npos) return false;
+  const std::string_view digits = name.substr(at + 1);
+  if (digits.empty() || digits.size() > 9) return false;
+  int value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *prefix = name.substr(0, at + 1);
+  *index = value;
+  return true;
+}
+
+std::string SubstituteNumber(const std::string& text, long number) {
+  const size_t at = text.find("%d");
+  if (at == std::string::npos) return text + " " + std::to_string(number);
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
+}  // namespace whz::route
