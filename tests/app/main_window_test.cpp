@@ -256,6 +256,21 @@ TEST_F(MainWindowTest, LightControlSwitchAndHandOver) {
   EXPECT_EQ(report[20 + 12 + 0], 0x7D);  // the keyboard row's vendor 0x3A7D, little-endian
 }
 
+// Notifications the window does not route itself go to the device pages' table.
+TEST_F(MainWindowTest, DevicePageNotificationsReachTheSelectedDevice) {
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  ExpectVisible(1);
+  COrvaneUSBDevice* keyboard = DeviceOfKind(kKindKeyboard);
+  CControlUI* tab = keyboard->FindSubControl("key_Op_tab");
+  ASSERT_NE(tab, nullptr);
+  TNotifyUI msg;
+  msg.sType = notify::kSelectChanged;
+  msg.pSender = tab;
+  window_->Notify(msg);
+  EXPECT_EQ(keyboard->GetFunctionState(), 2);
+}
+
 // Stock desktops without a tray: closing must not leave an unreachable hidden window.
 TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidden) {
   Start();
