@@ -1,8 +1,12 @@
 #include "app/fonts.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "common/log.h"
 
@@ -24,6 +28,13 @@ QStringList ToQt(const std::vector<std::string>& names) {
   return list;
 }
 
+// True when both files hold the same bytes (checked only when the sizes agree).
+bool SameFile(const QString& a, const QString& b) {
+  if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
+  QFile fa(a), fb(b);
+  return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.readAll() == fb.readAll();
+}
+
 }  // namespace
 
 PrivateFonts::~PrivateFonts() {
@@ -32,8 +43,19 @@ PrivateFonts::~PrivateFonts() {
 
 int PrivateFonts::Load(const std::string& folder) {
   int loaded = 0;
+  std::vector<std::string> loadedFiles;
   for (const char* file : kPrivateFontFiles) {
-    const int id = QFontDatabase::addApplicationFont(QString::fromStdString(folder + file));
+    const QString path = QString::fromStdString(folder + file);
+    // The build may copy one font under two names: it is held in memory once.
+    const auto twin = std::find_if(loadedFiles.begin(), loadedFiles.end(), [&](const std::string& f) {
+      return SameFile(QString::fromStdString(folder + f), path);
+    });
+    if (twin != loadedFiles.end()) {
+      families_[file] = families_[*twin];
+      ++loaded;
+      continue;
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
       DebugLog("font %s not loaded", file);
       continue;
@@ -41,6 +63,7 @@ int PrivateFonts::Load(const std::string& folder) {
     ids_.push_back(id);
     std::vector<std::string>& names = families_[file];
     for (const QString& family : QFontDatabase::applicationFontFamilies(id)) names.push_back(family.toStdString());
+    loadedFiles.push_back(file);
     ++loaded;
   }
   return loaded;

@@ -140,6 +140,8 @@ bool LanguageSwitcher::ApplyLanguage(int index, const std::vector<CPaintManagerU
   if (path.empty() || !CResourceManager::GetInstance().LoadLanguage(path)) {
     DebugLog("language file %s cannot be loaded", entry.file.c_str());
   }
+  // Starting in the stored language writes nothing (the file is replaced with a sync).
+  if (settings_.GetInt(kLanguageSetting) == entry.id) return true;
   if (SetStoredLanguage(settings_, entry.id)) DebugLog("写成功！");
   return true;
 }

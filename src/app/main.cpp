@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/demo.h"
 #include "app/list_command.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   const whz::CommandLine cl = whz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -22,8 +23,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cl.demo) whz::AttachDemoDevices();
+  // The report-only modes need no display and do not take the single-instance guard.
   if (cl.detect) return whz::RunDetectCommand();
   if (cl.checkUpdates) return whz::RunCheckUpdatesCommand(std::cout, std::cerr);
-  // Until the main window exists, listing is what the program does.
-  return whz::RunListCommand(std::cout, std::cerr);
+  if (cl.list) return whz::RunListCommand(std::cout, std::cerr);
+  return whz::RunWindowedProgram(argc, argv, cl);
 }

@@ -81,7 +81,9 @@ void COrvaneUSBDevice::ShowLed(CDeviceKeyButtonUI* button, uint32_t packed) {
 
 void COrvaneUSBDevice::SendLightFrame() {
   if (!engine_->IsLightControlEnabled()) return;
-  const int count = std::min(engine_->LedCount(), static_cast<int>(ledButtons_.size()));
+  // Previews are not repainted while the window does not show them (hidden, minimised, or
+  // neither active nor hovered).
+  const int count = previewEnabled_ ? std::min(engine_->LedCount(), static_cast<int>(ledButtons_.size())) : 0;
   for (int i = 0; i < count; ++i) {
     CDeviceKeyButtonUI* button = ledButtons_[static_cast<size_t>(i)];
     if (button != nullptr && button->IsVisible()) ShowLed(button, engine_->GetLedValue(i));

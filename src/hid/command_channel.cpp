@@ -262,4 +262,20 @@ bool CCommandChannel::CheckLink() {
          linkByte == frame::kLinkUp;
 }
 
+bool CCommandChannel::OpenInterface(const std::string& path, bool slowMode) {
+  std::lock_guard io(ioLock_);
+  if (!iface_.Open(path, true, true, true, false)) {
+    SetOpen(false);
+    return false;
+  }
+  SetSlowMode(slowMode);
+  SetOpen(true);
+  return true;
+}
+
+void CCommandChannel::CloseInterface() {
+  SetOpen(false);
+  iface_.Close();
+}
+
 }  // namespace whz

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "hid/command_frame.h"
 #include "hid/hid_interface.h"
@@ -42,6 +43,12 @@ class CCommandChannel {
   // The interface the frames travel on; its owner opens it and then calls SetOpen(true).
   CHidInterface& Interface() { return iface_; }
 
+  // Opens the interface on path under ioLock (read, write, overlapped, shared) and marks the
+  // channel open with the given slow mode, so that no thread transmits on a half-opened
+  // channel. False (channel closed) when it cannot be opened: see Interface().LastOpenError().
+  bool OpenInterface(const std::string& path, bool slowMode);
+  // Marks the channel closed, then closes the interface (waking transfers in flight).
+  void CloseInterface();
   void SetOpen(bool open) { open_.store(open, std::memory_order_relaxed); }
   bool IsOpen() const { return open_.load(std::memory_order_relaxed); }
   void SetSlowMode(bool slow) { slowMode_.store(slow, std::memory_order_relaxed); }

@@ -395,6 +395,8 @@ std::shared_ptr<SimBackend> MakeDemoBackend() {
   backend->Attach(MouseModel(), "DEMO2");
   backend->Attach(MousePadModel(), "DEMO3");
   backend->Attach(HeadsetModel(), "DEMO4");
+  // A demo runs for hours: the records that tests read would only grow.
+  for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4"}) backend->Find(serial)->SetRecording(false);
   return backend;
 }
 

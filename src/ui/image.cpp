@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "ui/control.h"
+#include "ui/paint_manager.h"
 #include "ui/resource_manager.h"
 
 namespace whz {
@@ -111,9 +112,16 @@ QImage Render(const ImageSpec& spec, const QSize& size) {
   return out;
 }
 
-QRect DestRect(const ImageSpec& spec, const QRect& rect) {
+// The dest rectangle is in base units: a zoomed window places and sizes it zoomed.
+QRect DestRect(const ImageSpec& spec, const QRect& rect, const QPainter& painter) {
   if (spec.dest.isNull()) return rect;
-  return spec.dest.translated(rect.topLeft());
+  const auto* widget = dynamic_cast<const QWidget*>(painter.device());
+  const CPaintManagerUI* pm = widget != nullptr ? CPaintManagerUI::FromWidget(widget) : nullptr;
+  const double zoom = pm != nullptr ? pm->GetScale() : 1.0;
+  const QRect d = spec.dest;
+  const QRect zoomed(QPoint(qRound(d.left() * zoom), qRound(d.top() * zoom)),
+                     QSize(qRound(d.width() * zoom), qRound(d.height() * zoom)));
+  return zoomed.translated(rect.topLeft());
 }
 
 }  // namespace
@@ -196,7 +204,7 @@ QImage RenderImage(const std::string& image, const QSize& size) {
 bool DrawImageString(QPainter& painter, const QRect& rect, const std::string& image) {
   const ImageSpec spec = ParseImageString(image);
   if (!spec.valid) return false;
-  const QRect dest = DestRect(spec, rect);
+  const QRect dest = DestRect(spec, rect, painter);
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const QImage img = RenderImage(image, (QSizeF(dest.size()) * ratio).toSize());
   if (img.isNull()) return false;
@@ -211,7 +219,7 @@ bool DrawTintedImage(QPainter& painter, const QRect& rect, const std::string& im
                      int level) {
   const ImageSpec spec = ParseImageString(image);
   if (!spec.valid) return false;
-  const QRect dest = DestRect(spec, rect);
+  const QRect dest = DestRect(spec, rect, painter);
   const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
   const QSize size = (QSizeF(dest.size()) * ratio).toSize();
   level = std::clamp(level, 0, 255);

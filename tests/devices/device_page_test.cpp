@@ -12,6 +12,7 @@
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/mousepad/orvane_mouse_pad_device.h"
+#include "panels/device_profile/device_profile.h"
 #include "sim/sim_backend.h"
 #include "ui/containers.h"
 #include "ui/dialog_builder.h"
@@ -48,6 +49,7 @@ class DevicePageTest : public ::testing::Test {
     test::App();
     RegisterCustomControls();
     RegisterDeviceControls();
+    RegisterDeviceProfileControl();
   }
   void SetUp() override {
     CResourceManager::GetInstance().SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");

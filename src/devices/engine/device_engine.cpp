@@ -86,16 +86,14 @@ void DeviceEngine::SetIdentity(const DeviceSlot& slot) { slot_ = slot; }
 
 bool DeviceEngine::OpenCommandChannel(const std::string& path) {
   if (!command_.IsOpen()) {
-    if (!command_.Interface().Open(path, true, true, true, false)) return false;
-    command_.SetOpen(true);
+    if (!command_.OpenInterface(path, slot_.kind == kKindLinkedMouse)) return false;
   }
   MarkChanged();
   return true;
 }
 
 void DeviceEngine::CloseCommandChannel() {
-  command_.SetOpen(false);
-  command_.Interface().Close();
+  command_.CloseInterface();
   MarkChanged();
 }
 

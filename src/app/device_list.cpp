@@ -1,0 +1,335 @@
+// The main window's device list: the device objects with their selector items and power
+// panels, attaching and detaching slots, and the selection rules.
+
+#include <QElapsedTimer>
+#include <QSizePolicy>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/main_window_defs.h"
+#include "common/log.h"
+#include "devices/orvane_usb_device.h"
+#include "hid/device_tables.h"
+#include "panels/device_option/device_option.h"
+#include "panels/device_option/mp_device_power.h"
+#include "panels/device_profile/device_profile.h"
+#include "app/routing/device_actions.h"
+#include "ui/containers.h"
+
+namespace whz {
+namespace {
+
+// Kind 6 (a mouse on its receiver) is served by the mouse objects.
+uint16_t ServingKind(uint16_t kind) { return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind; }
+
+template <class T>
+T* Build(const std::string& skin, IDialogBuilderCallback* callback, CPaintManagerUI* pm, const char* cls) {
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(skin, callback, pm);
+  if (root == nullptr) {
+    DebugLog("skin %s: %s", skin.c_str(), builder.GetLastError().c_str());
+    return nullptr;
+  }
+  auto* typed = static_cast<T*>(root->GetInterface(cls));
+  if (typed == nullptr) {
+    DebugLog("skin %s: its root is not a %s", skin.c_str(), cls);
+    delete root->GetWidget();
+  }
+  return typed;
+}
+
+// Only the shown page sizes the page area: a tall page that is not shown does not make the
+// window taller than the others need.
+void SizePagesByCurrent(CTabLayoutUI* pages) {
+  if (pages == nullptr) return;
+  for (int i = 0; i < pages->GetCount(); ++i) {
+    const auto policy = i == pages->GetCurSel() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+    pages->GetItemAt(i)->GetWidget()->setSizePolicy(policy, policy);
+  }
+  pages->updateGeometry();
+}
+
+}  // namespace
+
+void CMainWnd::CreateDeviceObjects() {
+  for (size_t row = 0; row < kDeviceKindTable.size(); ++row) {
+    const DeviceKindRow& k = kDeviceKindTable[row];
+    const int slot = FindInterfaceRow(k.vid, k.pid, k.kind, k.role);
+    if (slot >= 0) CreateDeviceOfKind(row, slot);
+  }
+}
+
+bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
+  DeviceSlot slot = slots_[static_cast<size_t>(slotIndex)];
+  const uint16_t kind = ServingKind(slot.kind);
+  if (slot.linked != 0 && slot.linkedIndex < slots_.size()) {
+    slot.vid = slots_[slot.linkedIndex].vid;
+    slot.pid = slots_[slot.linkedIndex].pid;
+  }
+  const int row = FindKindRow(slot.vid, slot.pid, kind, kRoleCommand);
+  if (row < 0) return false;
+  const DeviceKindRow& k = kDeviceKindTable[static_cast<size_t>(row)];
+  const DevicePanelRow& p = kDevicePanelTable[static_cast<size_t>(row)];
+  (void)kindRow;
+
+  auto* powerSwitch = Tab(mainwnd::kPowerSwitch);
+  auto* pages = Tab(mainwnd::kDeviceSwitch);
+  auto* selectLayout = dynamic_cast<CContainerUI*>(Find(mainwnd::kSelectLayout));
+  if (powerSwitch == nullptr || pages == nullptr || selectLayout == nullptr) return false;
+
+  QElapsedTimer clock;
+  clock.start();
+  auto* power = Build<CMpDevicePowerUI>(mainwnd::kPowerSkin, this, &m_pm, CMpDevicePowerUI::kClassName);
+  auto* item = Build<CDeviceOptionUI>(k.selectorXml, this, &m_pm, CDeviceOptionUI::kClassName);
+  const qint64 companions = clock.elapsed();
+  auto* device = Build<COrvaneUSBDevice>(p.panelXml, this, &m_pm, COrvaneUSBDevice::kClassName);
+  const qint64 page = clock.elapsed();
+  if (power == nullptr || item == nullptr || device == nullptr) {
+    for (CControlUI* c : std::initializer_list<CControlUI*>{power, item, device})
+      if (c != nullptr) delete c->GetWidget();
+    return false;
+  }
+
+  powerSwitch->Add(power);
+  power->SetKindRole(kind, k.role);
+
+  device->SetModelName(p.panelXml);
+  device->SetMainWindow(this);
+  device->SetKeyCount(p.keyCount);
+  device->SetLedCount(p.ledCount);
+  device->SetPowerFlag(p.powerFlag);
+  device->SetProfileId("");
+  device->SetFolderName(k.kindName);
+  device->SetPowerPanel(power);
+  device->SetIdentity(slot);
+  device->SetModelVariant(k.modelVariant);
+  device->SetConfigName(p.lightCatalogue);
+  device->InitDeviceView();
+  const qint64 view = clock.elapsed();
+  BindProfilePanel(device);
+  DebugLog("%s: companions %lld, page %lld, view %lld, profiles %lld ms", k.kindName, companions, page, view,
+           static_cast<long long>(clock.elapsed()));
+  pages->Add(device);
+
+  selectLayout->Add(item);
+  item->BindPage(mainwnd::kDeviceSwitch, pages->GetItemIndex(device));
+  item->BindPowerPanel(mainwnd::kPowerSwitch, powerSwitch->GetItemIndex(power));
+  item->SetGroup(k.tabHeaderName);
+  item->SetDeviceKind(kind, static_cast<int>(k.modelVariant));
+  item->SetKindName(k.kindName);
+  item->SetSynchroVisible(false);
+  item->SetDevice(device);
+  item->SetRepaintTarget(device);
+  item->SetVisible(false);
+  devices_.push_back({device, item, power});
+  return true;
+}
+
+void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device) {
+  CControlUI* control = device->ProfilePanel();
+  auto* panel = control != nullptr ? static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile")) : nullptr;
+  if (panel == nullptr) return;
+  if (panel->GetStore() == nullptr) device->BindProfilePanel();
+  device->SetProfileChosenHandler([this](COrvaneUSBDevice* chosen) {
+    if (chosen == GetSelectedDevice()) {
+      deviceActions_->RunProfileSwitch();
+      return;
+    }
+    chosen->LoadProfile();
+    chosen->RefreshView();
+  });
+}
+
+DeviceEntry* CMainWnd::EntryOf(const COrvaneUSBDevice* device) {
+  for (DeviceEntry& e : devices_)
+    if (e.device == device) return &e;
+  return nullptr;
+}
+
+DeviceEntry* CMainWnd::EntryOfItem(const CDeviceOptionUI* item) {
+  for (DeviceEntry& e : devices_)
+    if (e.item == item) return &e;
+  return nullptr;
+}
+
+std::vector<CDeviceOptionUI*> CMainWnd::Items() const {
+  std::vector<CDeviceOptionUI*> items;
+  auto* layout = dynamic_cast<CContainerUI*>(m_pm.FindControl(mainwnd::kSelectLayout));
+  if (layout == nullptr) return items;
+  for (int i = 0; i < layout->GetCount(); ++i)
+    if (auto* item = static_cast<CDeviceOptionUI*>(layout->GetItemAt(i)->GetInterface(CDeviceOptionUI::kClassName)))
+      items.push_back(item);
+  return items;
+}
+
+bool CMainWnd::AttachSlot(int index, const DeviceSlot& slot, std::string* why) {
+  if (index >= 0 && static_cast<size_t>(index) < slots_.size()) slots_[static_cast<size_t>(index)] = slot;
+  const uint16_t kind = ServingKind(slot.kind);
+  DebugLog("slot %d found: %s", index, KindLabel(kind));
+  if (slot.role == kRoleEvent) {
+    for (DeviceEntry& e : devices_) {
+      const DeviceSlot id = e.device->GetIdentity();
+      if (id.vid != slot.vid || id.pid != slot.pid || ServingKind(id.kind) != kind) continue;
+      if (e.device->EventChannel().IsOpen()) continue;
+      if (e.device->OpenEventChannel(slot.path)) return true;
+      if (why != nullptr) *why = e.device->EventChannel().Interface().LastOpenError();
+      return false;
+    }
+    if (why != nullptr) *why = std::string("no ") + KindLabel(kind) + " waits for this event interface";
+    return false;
+  }
+  for (DeviceEntry& e : devices_) {
+    if (!SameInterface(e.device->GetIdentity(), slot)) continue;
+    const int visibleBefore = CountVisibleDevices();
+    // A channel still open belongs to an interface that went away unnoticed.
+    if (e.device->CommandChannel().IsOpen()) e.device->CloseCommandChannel();
+    e.device->SetIdentity(slot);
+    if (!e.device->OpenCommandChannel(slot.path)) {
+      if (why != nullptr) *why = e.device->CommandChannel().Interface().LastOpenError();
+      return false;
+    }
+    ShowSelectorItem(e.item, true, visibleBefore == 0);
+    e.item->StartDeviceTimers();
+    if (firstPassSeen_ || !options_.startHidden) BringToFront();
+    return true;
+  }
+  if (why != nullptr) *why = std::string("no ") + KindLabel(kind) + " object for this interface";
+  return false;
+}
+
+void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
+  const uint16_t kind = ServingKind(slot.kind);
+  DebugLog("slot %d lost: %s", index, KindLabel(kind));
+  for (DeviceEntry& e : devices_) {
+    const DeviceSlot id = e.device->GetIdentity();
+    if (slot.role == kRoleEvent) {
+      if (id.vid == slot.vid && id.pid == slot.pid && ServingKind(id.kind) == kind &&
+          e.device->EventChannel().Interface().DevicePath() == slot.path)
+        e.device->CloseEventChannel();
+      continue;
+    }
+    if (!SameInterface(id, slot) || id.path != slot.path) continue;
+    e.device->CloseCommandChannel();
+    const bool wasSelected = e.item->IsShown() && e.item->IsSelected();
+    if (wasSelected) {
+      CloseChildWindows();
+      if (editingState_ == 0 && editingStateListener_) SetEditingState(1, true);
+    }
+    ShowSelectorItem(e.item, false, false);
+    if (wasSelected) {
+      e.item->SetSelected(false);
+      for (CDeviceOptionUI* other : Items()) {
+        if (!other->IsShown()) continue;
+        ShowSelectorItem(other, true, true);
+        break;
+      }
+    }
+    UpdateNoDeviceNotice();
+    return;
+  }
+}
+
+void CMainWnd::ShowSelectorItem(CDeviceOptionUI* item, bool visible, bool select) {
+  if (item == nullptr) return;
+  item->SetVisible(visible);
+  if (select) {
+    if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) {
+      pages->SelectItem(item->GetPageIndex());
+      SizePagesByCurrent(pages);
+    }
+    item->SetSelected(true);
+    OnSelectorChanged();
+  }
+  UpdateNoDeviceNotice();
+  UpdateSyncState();
+}
+
+void CMainWnd::UpdateNoDeviceNotice() {
+  const bool none = CountVisibleDevices() == 0;
+  if (CControlUI* notice = Find(mainwnd::kNoDeviceLink)) notice->SetVisible(none);
+  if (!none) return;
+  // The notice has a page of its own: an unattached device's page is never shown.
+  if (CTabLayoutUI* pages = Tab(mainwnd::kDeviceSwitch)) {
+    pages->SelectItem(Find(mainwnd::kNoDevicePage));
+    SizePagesByCurrent(pages);
+  }
+  if (CTabLayoutUI* power = Tab(mainwnd::kPowerSwitch)) power->SelectItem(Find(mainwnd::kNoDevicePower));
+}
+
+void CMainWnd::UpdateSyncState() {
+  const bool possible = CountVisibleDevices() >= 2;
+  // Stepping through the devices makes sense from two on.
+  for (const char* arrow : {"device_select_prev", "device_select_next"})
+    if (CControlUI* c = Find(arrow)) c->SetVisible(possible);
+  int ticked = 0;
+  for (DeviceEntry& e : devices_) {
+    e.item->SetSynchroVisible(possible);
+    if (!possible) e.device->CommandChannel().SetLightSynced(false);
+    if (e.item->IsShown() && e.item->IsSynchroSelected()) ++ticked;
+  }
+  if (ticked >= 2) return;
+  for (DeviceEntry& e : devices_)
+    if (e.item->IsSynchroSelected()) e.item->SetSynchroSelected(false);
+}
+
+void CMainWnd::OnSelectorChanged() {
+  CDeviceOptionUI* item = nullptr;
+  for (CDeviceOptionUI* i : Items())
+    if (i->IsSelected()) {
+      item = i;
+      break;
+    }
+  SizePagesByCurrent(Tab(mainwnd::kDeviceSwitch));
+  CTabLayoutUI* power = Tab(mainwnd::kPowerSwitch);
+  if (item == nullptr || power == nullptr) return;
+  power->SetVisible(item->GetPowerIndex() >= 0);
+  if (item->GetPowerIndex() >= 0) power->SelectItem(item->GetPowerIndex());
+}
+
+CDeviceOptionUI* CMainWnd::GetSelectedItem() const {
+  for (CDeviceOptionUI* item : Items())
+    if (item->IsShown() && item->IsSelected()) return item;
+  return nullptr;
+}
+
+COrvaneUSBDevice* CMainWnd::GetSelectedDevice() const {
+  CDeviceOptionUI* item = GetSelectedItem();
+  return item != nullptr ? item->GetDevice() : nullptr;
+}
+
+int CMainWnd::CountVisibleDevices(int* first) const {
+  int count = 0;
+  int firstIndex = -1;
+  const auto items = Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i]->IsShown()) continue;
+    if (firstIndex < 0) firstIndex = static_cast<int>(i);
+    ++count;
+  }
+  if (first != nullptr) *first = firstIndex;
+  return count;
+}
+
+void CMainWnd::SelectPreviousDevice() {
+  const auto items = Items();
+  auto selected = std::find(items.begin(), items.end(), GetSelectedItem());
+  if (selected == items.end()) return;
+  for (auto it = std::make_reverse_iterator(selected); it != items.rend(); ++it) {
+    if (!(*it)->IsShown()) continue;
+    ShowSelectorItem(*it, true, true);
+    return;
+  }
+}
+
+void CMainWnd::SelectNextDevice() {
+  const auto items = Items();
+  auto selected = std::find(items.begin(), items.end(), GetSelectedItem());
+  if (selected == items.end()) return;
+  for (auto it = std::next(selected); it != items.end(); ++it) {
+    if (!(*it)->IsShown()) continue;
+    ShowSelectorItem(*it, true, true);
+    return;
+  }
+}
+
+}  // namespace whz

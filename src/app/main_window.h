@@ -1,0 +1,227 @@
+#pragma once
+// CMainWnd: the program's main window. It owns the device objects (one per device kind, each
+// with its page in "device_switch", its power panel in "device_power_switch" and its selector
+// item in "device_select_layout"), the discovery loop and the other worker threads, the tray
+// icon, and the routing of the skin's notifications (a table other parts extend through
+// Router()).
+//
+// Threads: everything here runs on the UI thread. The discovery thread reaches the window only
+// through stop-aware sent messages carrying copies of the slots.
+
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/notify_router.h"
+#include "discovery/discovery.h"
+#include "discovery/thread_table.h"
+#include "ui/dialog_builder.h"
+#include "ui/window.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace whz {
+
+class CContainerUI;
+class DeviceRouteActions;
+class IRouteHost;
+class LanguageSwitcher;
+class SettingsStore;
+class CDeviceOptionUI;
+class CMpDevicePowerUI;
+class COrvaneUSBDevice;
+class CTabLayoutUI;
+class StartupUpdateCheck;
+
+struct MainWindowOptions {
+  bool startHidden = false;      // after the first pass the window stays in the tray
+  bool runUpdateCheck = true;    // the startup update check (off in tests)
+  bool useTray = true;           // create the tray icon when the desktop has a tray
+  DiscoveryOptions discovery;
+  // Runs once on the UI thread after the first discovery pass was handled and the window was
+  // brought to the front (or kept in the tray).
+  std::function<void()> onFirstPass;
+};
+
+// A slot handed from the discovery thread to the window (lParam of the slot messages).
+struct SlotMessage {
+  DeviceSlot slot;
+  std::string why;  // filled by the window when it cannot attach the slot
+};
+
+// One device object and its two companions.
+struct DeviceEntry {
+  COrvaneUSBDevice* device = nullptr;
+  CDeviceOptionUI* item = nullptr;
+  CMpDevicePowerUI* power = nullptr;
+};
+
+class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
+ public:
+  explicit CMainWnd(MainWindowOptions options = {});
+  ~CMainWnd() override;
+
+  // Creates the window (hidden) from the main skin; false when the skin cannot be built.
+  bool CreateMainWindow();
+
+  // --- Toolkit callbacks
+  std::string GetSkinFile() override;
+  CControlUI* CreateControl(const std::string& className) override;
+  void InitWindow() override;
+  void Notify(TNotifyUI& msg) override;
+  intptr_t HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam lParam, bool& handled) override;
+  void OnActivate(bool active) override;
+  void OnMouseHover() override;
+  void OnMouseLeave() override;
+  bool OnCloseRequest() override;
+  void OnDestroy() override;
+  void OnScreenChanged() override;
+  void OnMenuItemClick(const std::string& itemName) override;
+  void OnMinimize() override { UpdatePreviews(); }
+  void OnRestore() override { UpdatePreviews(); }
+
+  // The routing table of the skin's notifications.
+  NotifyRouter& Router() { return router_; }
+
+  // Seams for the parts that live elsewhere (settings and about windows, input hook, macro
+  // menus, language switch): handlers of further messages, tray and pop-up menu items and
+  // window timers, and closers of child windows (run whenever the window hides or closes).
+  using MessageHandler = std::function<intptr_t(UiWParam, UiLParam)>;
+  void SetMessageHandler(uint32_t msg, MessageHandler handler);
+  void SetMenuItemHandler(const std::string& name, std::function<void()> handler);
+  void SetWindowTimerHandler(uint32_t id, std::function<void()> handler);
+  void AddChildWindowCloser(std::function<void()> closer);
+  // Told whenever the key-editing state changes (value, with the selector).
+  void SetEditingStateListener(std::function<void(int, bool)> listener) {
+    editingStateListener_ = std::move(listener);
+  }
+
+  // --- Device list
+  const std::vector<DeviceEntry>& Devices() const { return devices_; }
+  // The device of the visible, selected item; null when there is none.
+  COrvaneUSBDevice* GetSelectedDevice() const;
+  CDeviceOptionUI* GetSelectedItem() const;
+  // Handlers of slot found and lost. AttachSlot returns false (with the reason) when the
+  // device's interface cannot be opened; nothing is shown then.
+  bool AttachSlot(int index, const DeviceSlot& slot, std::string* why);
+  void DetachSlot(int index, const DeviceSlot& slot);
+  // Shows or hides an item; select makes its page and power panel current.
+  void ShowSelectorItem(CDeviceOptionUI* item, bool visible, bool select);
+  void SelectPreviousDevice();
+  void SelectNextDevice();
+  // Number of visible items; *first gets the index of the first (-1 when none).
+  int CountVisibleDevices(int* first = nullptr) const;
+  // Refreshes the no-device notice and raises the window.
+  void BringToFront();
+  // Shows a line about the devices (why one cannot be opened) under the device row.
+  void ShowDeviceNotice(const std::string& text);
+
+  // --- Window
+  // Fits the window to its screen (DPI 144 on screens above 1500 x 960, else 96) without
+  // changing whether it is shown.
+  void FitToScreen();
+  // Tray left click: hides a shown window, shows and raises a hidden one.
+  void ToggleFromTray();
+  // "closebtn": to the tray, or minimised when the desktop has no tray.
+  void CloseToTray();
+  bool HasTray() const;
+  // The whole orderly end: threads, timers, devices; then the window closes and the
+  // application's event loop ends with 0.
+  void Exit();
+  // Stops the discovery loop and the other worker threads (joins them all).
+  void StopThreads();
+  ThreadTable& Threads() { return threads_; }
+  // Makes discovery look again now (tests, and back ends without udev events).
+  void WakeDiscovery();
+
+  // --- System and other programs
+  void OnSystemSuspend();
+  void OnSystemResume();
+  bool IsAwake() const { return awake_; }
+  // Another program grants (lParam 1) or takes (0) lighting control; wParam must be 1.
+  void OnLightControlHandOver(int wParam, int lParam);
+  bool IsLightControlEnabled() const { return lightControlEnabled_; }
+  // Turns light control on or off (the "control_light_status" switch).
+  void SetLightControlEnabled(bool enabled, bool announce);
+  // Called with (1, value) whenever this program announces its light control.
+  void SetLightControlAnnouncer(std::function<void(int, int)> announce) { announce_ = std::move(announce); }
+  // The 1024-byte device table report for a test tool.
+  std::vector<uint8_t> DeviceTableReport() const;
+
+  int ScreenWidth() const { return screenWidth_; }
+  int ScreenHeight() const { return screenHeight_; }
+
+  // Applies language index (fonts, texts, the stored choice) and rebuilds the tray menu.
+  void ApplyLanguage(int index);
+
+  // The key-editing flag: 1 while no key edit or recording is pending.
+  void SetEditingState(int value, bool withSelector);
+  int EditingState() const { return editingState_; }
+
+ private:
+  void CreateDeviceObjects();
+  bool CreateDeviceOfKind(size_t kindRow, int slotIndex);
+  // The page's profile panel: bound to the device unless the page did it itself; a profile
+  // the panel chooses by itself is switched to like a choice in the combo.
+  void BindProfilePanel(COrvaneUSBDevice* device);
+  void StartThreads();
+  void AddWindowRoutes();
+  void UpdateNoDeviceNotice();
+  // Previews animate while the window is shown and active or hovered.
+  void UpdatePreviews();
+  void HideWindow();
+  void UpdateSyncState();
+  void OnSelectorChanged();
+  void OnFirstPassDone();
+  void OnCannotOpen(const std::string& path, const std::string& why);
+  void CreateTray();
+  void RebuildTrayMenu();
+  void StopDeviceActivity();
+  void CloseChildWindows();
+  DeviceEntry* EntryOf(const COrvaneUSBDevice* device);
+  DeviceEntry* EntryOfItem(const CDeviceOptionUI* item);
+  std::vector<CDeviceOptionUI*> Items() const;
+  CTabLayoutUI* Tab(const char* name) const;
+  CControlUI* Find(const char* name) const;
+
+  MainWindowOptions options_;
+  std::unique_ptr<IRouteHost> routeHost_;
+  std::unique_ptr<DeviceRouteActions> deviceActions_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<LanguageSwitcher> language_;
+  NotifyRouter router_;
+  std::vector<DeviceEntry> devices_;
+  std::vector<DeviceSlot> slots_;  // the window's copies, by slot index
+  ThreadTable threads_;
+  std::unique_ptr<DeviceDiscovery> discovery_;
+  std::unique_ptr<StartupUpdateCheck> updateCheck_;
+  std::unique_ptr<QSystemTrayIcon> tray_;
+  std::unique_ptr<QMenu> trayMenu_;
+  std::function<void(int, int)> announce_;
+  std::function<void(int, bool)> editingStateListener_;
+  std::map<uint32_t, MessageHandler> messageHandlers_;
+  std::map<std::string, std::function<void()>> menuHandlers_;
+  std::map<uint32_t, std::function<void()>> timerHandlers_;
+  std::vector<std::function<void()>> childClosers_;
+  std::vector<std::string> reportedPaths_;
+  int screenWidth_ = 0;
+  int screenHeight_ = 0;
+  int editingState_ = 1;
+  bool awake_ = true;
+  bool active_ = false;
+  bool hovered_ = true;
+  bool lightControlEnabled_ = true;
+  bool displayChanged_ = false;
+  bool firstPassSeen_ = false;
+  bool exiting_ = false;
+  bool stopped_ = false;
+};
+
+// The window as the device pages' operations see it (main_routes.cpp).
+std::unique_ptr<IRouteHost> MakeRouteHost(CMainWnd& window);
+
+}  // namespace whz

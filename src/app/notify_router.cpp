@@ -1,0 +1,67 @@
+#include "app/notify_router.h"
+
+#include "profile/text.h"
+#include "ui/control.h"
+
+namespace whz {
+
+bool SplitIndexedControlName(const std::string& name, std::string* prefix, int* index) {
+  const size_t cut = name.rfind('_');
+  if (cut == std::string::npos || cut + 1 >= name.size() || name.size() - cut - 1 > 9) return false;
+  int value = 0;
+  for (size_t i = cut + 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return false;
+    value = value * 10 + (name[i] - '0');
+  }
+  *prefix = name.substr(0, cut + 1);
+  *index = value;
+  return true;
+}
+
+void NotifyRouter::Add(const std::string& type, Rule rule, const std::string& name, Handler handler) {
+  rows_.push_back({type, rule, name, std::move(handler)});
+}
+
+const NotifyRouter::Row* NotifyRouter::Find(const std::string& type, const std::string& name,
+                                            int* index) const {
+  for (const Row& row : rows_) {
+    if (row.type != type) continue;
+    if ((row.rule == Rule::Name && EqualsIgnoreCase(row.name, name)) ||
+        (row.rule == Rule::ExactName && row.name == name)) {
+      *index = -1;
+      return &row;
+    }
+  }
+  std::string prefix;
+  int number = 0;
+  if (!SplitIndexedControlName(name, &prefix, &number)) return nullptr;
+  for (const Row& row : rows_) {
+    if (row.type == type && row.rule == Rule::IndexedPrefix && EqualsIgnoreCase(row.name, prefix)) {
+      *index = number;
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+bool NotifyRouter::Route(TNotifyUI& msg) const {
+  if (msg.pSender == nullptr) return false;
+  int index = -1;
+  const Row* row = Find(msg.sType, msg.pSender->GetName(), &index);
+  if (row == nullptr) return false;
+  row->handler(msg, index);
+  return true;
+}
+
+bool NotifyRouter::Matches(const std::string& type, const std::string& name) const {
+  int index = -1;
+  return Find(type, name, &index) != nullptr;
+}
+
+std::vector<std::string> NotifyRouter::Names() const {
+  std::vector<std::string> names;
+  for (const Row& row : rows_) names.push_back(row.name);
+  return names;
+}
+
+}  // namespace whz

@@ -1,0 +1,318 @@
+// The main window over simulated devices, on Qt's offscreen platform: what the user sees as
+// devices come and go, the selection rules, the routing table and the orderly stop.
+
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../ui/ui_test_main.h"
+#include "app/main_window_defs.h"
+#include "controls/custom_controls.h"
+#include "devices/device_registration.h"
+#include "devices/orvane_usb_device.h"
+#include "panels/device_option/device_option.h"
+#include "panels/device_profile/device_profile.h"
+#include "sim/sim_backend.h"
+#include "ui/containers.h"
+#include "ui/resource_manager.h"
+
+#define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 10000)) << #cond
+
+namespace whz {
+namespace {
+
+// The simulator behind a gate that can refuse to open some paths.
+class GateBackend : public HidBackend {
+ public:
+  explicit GateBackend(std::shared_ptr<SimBackend> sim) : sim_(std::move(sim)) {}
+  bool Enumerate(std::vector<std::string>& paths) override { return sim_->Enumerate(paths); }
+  bool Owns(const std::string& path) const override { return sim_->Owns(path); }
+  std::unique_ptr<HidConnection> Open(const std::string& path, bool forRead, bool forWrite,
+                                      std::string* why) override {
+    if (!refused.empty() && path.find(refused) != std::string::npos) {
+      if (why != nullptr) *why = "no permission to open the keyboard";
+      return nullptr;
+    }
+    return sim_->Open(path, forRead, forWrite, why);
+  }
+  std::string refused;
+
+ private:
+  std::shared_ptr<SimBackend> sim_;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    test::App();
+    RegisterCustomControls();
+    RegisterDeviceControls();
+    RegisterSelectorControls();
+    RegisterDeviceProfileControl();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+    auto& resources = CResourceManager::GetInstance();
+    resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
+    ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
+    sim_ = std::make_shared<SimBackend>();
+    gate_ = std::make_shared<GateBackend>(sim_);
+    SetHidBackends({gate_});
+  }
+  void TearDown() override {
+    window_.reset();
+    SetHidBackends({});
+  }
+  void Start() {
+    MainWindowOptions options;
+    options.runUpdateCheck = false;
+    options.useTray = false;
+    options.discovery.useUdev = false;
+    options.onFirstPass = [this] { firstPass_ = true; };
+    window_ = std::make_unique<CMainWnd>(options);
+    ASSERT_TRUE(window_->CreateMainWindow());
+    WAIT_TRUE(firstPass_);
+  }
+  // Runs discovery now and waits until the window shows n devices.
+  void ExpectVisible(int n) {
+    window_->WakeDiscovery();
+    WAIT_TRUE(window_->CountVisibleDevices() == n);
+  }
+  COrvaneUSBDevice* DeviceOfKind(uint16_t kind) const {
+    for (const DeviceEntry& e : window_->Devices())
+      if (e.device->GetKind() == kind) return e.device;
+    return nullptr;
+  }
+  CDeviceOptionUI* ItemOf(uint16_t kind) const {
+    for (const DeviceEntry& e : window_->Devices())
+      if (e.device->GetKind() == kind) return e.item;
+    return nullptr;
+  }
+  CControlUI* Find(const char* name) { return window_->GetPaintManager().FindControl(name); }
+  int CurrentPage() {
+    return static_cast<CTabLayoutUI*>(Find(mainwnd::kDeviceSwitch))->GetCurSel();
+  }
+  bool NoticeShown() {
+    return Find(mainwnd::kNoDeviceLink)->IsVisible() &&
+           static_cast<CTabLayoutUI*>(Find(mainwnd::kDeviceSwitch))->GetItemAt(CurrentPage()) ==
+               Find(mainwnd::kNoDevicePage);
+  }
+
+  QTemporaryDir home_;
+  std::shared_ptr<SimBackend> sim_;
+  std::shared_ptr<GateBackend> gate_;
+  std::unique_ptr<CMainWnd> window_;
+  bool firstPass_ = false;
+};
+
+TEST_F(MainWindowTest, DevicesComeAndGoWithTheNoticeSelectionAndOneObjectPerKind) {
+  Start();
+  ASSERT_EQ(window_->Devices().size(), 4u);
+  EXPECT_EQ(window_->CountVisibleDevices(), 0);
+  EXPECT_TRUE(NoticeShown());
+  EXPECT_EQ(window_->GetSelectedDevice(), nullptr);
+
+  // The keyboard: its command and event interfaces go to the same object, which is selected.
+  COrvaneUSBDevice* keyboard = DeviceOfKind(kKindKeyboard);
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  ExpectVisible(1);
+  WAIT_TRUE(keyboard->EventChannel().IsOpen());
+  EXPECT_TRUE(keyboard->CommandChannel().IsOpen());
+  EXPECT_EQ(window_->GetSelectedDevice(), keyboard);
+  EXPECT_FALSE(Find(mainwnd::kNoDeviceLink)->IsVisible());
+  EXPECT_EQ(CurrentPage(), ItemOf(kKindKeyboard)->GetPageIndex());
+
+  // A second keyboard is ignored while the first is there.
+  auto other = sim_->Attach(KeyboardModel(), "KB2");
+  window_->WakeDiscovery();
+  QTest::qWait(50);
+  EXPECT_EQ(window_->CountVisibleDevices(), 1);
+  EXPECT_EQ(keyboard->GetIdentity().path, kb->CommandPath());
+  other->Unplug();
+
+  // The mouse joins without taking the selection; losing the selected keyboard selects it.
+  auto mouse = sim_->Attach(MouseModel(), "MS1");
+  ExpectVisible(2);
+  EXPECT_EQ(window_->GetSelectedDevice(), keyboard);
+  kb->Unplug();
+  ExpectVisible(1);
+  EXPECT_EQ(window_->GetSelectedDevice(), DeviceOfKind(kKindMouse));
+  EXPECT_FALSE(keyboard->CommandChannel().IsOpen());
+  WAIT_TRUE(!keyboard->EventChannel().IsOpen());
+  EXPECT_EQ(CurrentPage(), ItemOf(kKindMouse)->GetPageIndex());
+
+  // The last one goes: the notice has its own page, not a device's.
+  mouse->Unplug();
+  ExpectVisible(0);
+  EXPECT_TRUE(NoticeShown());
+  // With every command channel closed the item timers end after their next run.
+  WAIT_TRUE(window_->GetPaintManager().TimerCount() == 0);
+
+  // Replugging reuses the same object and page; nothing is created twice.
+  kb->Plug();
+  ExpectVisible(1);
+  EXPECT_EQ(DeviceOfKind(kKindKeyboard), keyboard);
+  EXPECT_EQ(window_->Devices().size(), 4u);
+  EXPECT_EQ(window_->GetSelectedDevice(), keyboard);
+}
+
+TEST_F(MainWindowTest, NextAndPreviousStopAtTheEnds) {
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  auto ms = sim_->Attach(MouseModel(), "MS1");
+  auto pad = sim_->Attach(MousePadModel(), "PAD1");
+  Start();
+  ExpectVisible(3);
+  // Items are in creation order: mouse, keyboard, mouse pad, headset (hidden).
+  const auto order = std::vector<COrvaneUSBDevice*>{DeviceOfKind(kKindMouse), DeviceOfKind(kKindKeyboard),
+                                                    DeviceOfKind(kKindMousePad)};
+  window_->ShowSelectorItem(ItemOf(kKindMouse), true, true);
+  window_->SelectPreviousDevice();
+  EXPECT_EQ(window_->GetSelectedDevice(), order[0]);
+  window_->SelectNextDevice();
+  EXPECT_EQ(window_->GetSelectedDevice(), order[1]);
+  window_->SelectNextDevice();
+  EXPECT_EQ(window_->GetSelectedDevice(), order[2]);
+  window_->SelectNextDevice();  // the headset's item is hidden: nothing after the pad
+  EXPECT_EQ(window_->GetSelectedDevice(), order[2]);
+  EXPECT_EQ(CurrentPage(), ItemOf(kKindMousePad)->GetPageIndex());
+  window_->SelectPreviousDevice();
+  EXPECT_EQ(window_->GetSelectedDevice(), order[1]);
+
+  // The buttons go through the routing table.
+  auto* prev = Find("device_select_prev");
+  TNotifyUI click;
+  click.sType = notify::kClick;
+  click.pSender = prev;
+  window_->Notify(click);
+  EXPECT_EQ(window_->GetSelectedDevice(), order[0]);
+}
+
+TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnReplug) {
+  gate_->refused = "col04";  // the keyboard's command interface
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  WAIT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
+  EXPECT_NE(Find(mainwnd::kNoticeText)->GetText().find("no permission"), std::string::npos);
+  EXPECT_EQ(window_->CountVisibleDevices(), 0);
+  EXPECT_TRUE(NoticeShown());
+
+  gate_->refused.clear();
+  kb->Unplug();
+  window_->WakeDiscovery();
+  QTest::qWait(50);
+  kb->Plug();
+  ExpectVisible(1);
+  EXPECT_TRUE(DeviceOfKind(kKindKeyboard)->CommandChannel().IsOpen());
+}
+
+TEST_F(MainWindowTest, SlotsAreHandledWhileSuspendedAndExitStopsEverything) {
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  ExpectVisible(1);
+  window_->OnSystemSuspend();
+  EXPECT_FALSE(DeviceOfKind(kKindKeyboard)->IsLightControlEnabled());
+  kb->Unplug();
+  ExpectVisible(0);  // a device lost in sleep does not stay open on a dead interface
+  kb->Plug();
+  ExpectVisible(1);
+  window_->OnSystemResume();
+  EXPECT_TRUE(DeviceOfKind(kKindKeyboard)->IsLightControlEnabled());
+
+  window_->Exit();
+  EXPECT_FALSE(window_->Threads().IsRunning(ThreadTable::kDiscovery));
+  EXPECT_EQ(window_->GetPaintManager().TimerCount(), 0u);
+  EXPECT_FALSE(DeviceOfKind(kKindKeyboard)->CommandChannel().IsOpen());
+}
+
+TEST_F(MainWindowTest, LightControlSwitchAndHandOver) {
+  Start();
+  std::vector<std::pair<int, int>> announced;
+  window_->SetLightControlAnnouncer([&](int w, int l) { announced.emplace_back(w, l); });
+  TNotifyUI click;
+  click.sType = notify::kClick;
+  click.pSender = Find(mainwnd::kLightStatus);
+  window_->Notify(click);
+  EXPECT_FALSE(window_->IsLightControlEnabled());
+  EXPECT_EQ(Find(mainwnd::kLightStatus)->GetText(), mainwnd::kLightControlOffKey);
+  for (const DeviceEntry& e : window_->Devices()) EXPECT_FALSE(e.device->IsLightControlEnabled());
+  EXPECT_EQ(announced, (std::vector<std::pair<int, int>>{{1, 0}}));
+
+  window_->OnLightControlHandOver(2, 1);  // wParam other than 1: ignored
+  EXPECT_FALSE(window_->IsLightControlEnabled());
+  window_->OnLightControlHandOver(1, 1);
+  EXPECT_TRUE(window_->IsLightControlEnabled());
+  EXPECT_EQ(announced.size(), 1u);  // a hand-over is not announced back
+
+  const std::vector<uint8_t> report = window_->DeviceTableReport();
+  ASSERT_EQ(report.size(), 1024u);
+  EXPECT_EQ(report[0], 2);
+  EXPECT_EQ(report[16], 4);  // four kinds
+  EXPECT_EQ(report[20 + 12 + 0], 0x7D);  // the keyboard row's vendor 0x3A7D, little-endian
+}
+
+// Notifications the window does not route itself go to the device pages' table.
+TEST_F(MainWindowTest, DevicePageNotificationsReachTheSelectedDevice) {
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  ExpectVisible(1);
+  COrvaneUSBDevice* keyboard = DeviceOfKind(kKindKeyboard);
+  CControlUI* tab = keyboard->FindSubControl("key_Op_tab");
+  ASSERT_NE(tab, nullptr);
+  TNotifyUI msg;
+  msg.sType = notify::kSelectChanged;
+  msg.pSender = tab;
+  window_->Notify(msg);
+  EXPECT_EQ(keyboard->GetFunctionState(), 2);
+}
+
+// Stock desktops without a tray: closing must not leave an unreachable hidden window.
+TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidden) {
+  Start();
+  ASSERT_FALSE(window_->HasTray());
+  window_->GetHWND()->hide();
+  window_->FitToScreen();
+  EXPECT_FALSE(window_->GetHWND()->isVisible());  // fitting never maps a hidden window
+  window_->BringToFront();
+  TNotifyUI click;
+  click.sType = notify::kClick;
+  click.pSender = Find("closebtn");
+  window_->Notify(click);
+  EXPECT_TRUE(window_->GetHWND()->isMinimized());
+  EXPECT_TRUE(window_->GetHWND()->isVisible());
+}
+
+TEST(NotifyRouterTest, NamesPrefixesAndExactCase) {
+  NotifyRouter router;
+  std::vector<std::string> calls;
+  router.OnName("click", "macro_btn_save", [&](TNotifyUI&, int) { calls.push_back("save"); });
+  router.OnExactName("click", "profile_fun_spread_btn", [&](TNotifyUI&, int) { calls.push_back("spread"); });
+  router.OnIndexed("valuechanged", "DPI_slider_", [&](TNotifyUI&, int i) { calls.push_back("dpi" + std::to_string(i)); });
+  struct Case {
+    const char* type;
+    const char* name;
+    bool routed;
+  };
+  const Case cases[] = {
+      {"click", "MACRO_BTN_SAVE", true},          {"click", "Profile_fun_spread_btn", false},
+      {"click", "profile_fun_spread_btn", true},  {"valuechanged", "dpi_slider_3", true},
+      {"valuechanged", "DPI_slider_", false},     {"valuechanged", "DPI_slider_x", false},
+      {"click", "DPI_slider_3", false},           {"selectchanged", "macro_btn_save", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(router.Matches(c.type, c.name), c.routed) << c.type << " " << c.name;
+  CPlainControlUI sender;
+  sender.SetName("DPI_slider_12");
+  TNotifyUI msg;
+  msg.sType = "valuechanged";
+  msg.pSender = &sender;
+  EXPECT_TRUE(router.Route(msg));
+  EXPECT_EQ(calls, (std::vector<std::string>{"dpi12"}));
+}
+
+}  // namespace
+}  // namespace whz

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The program under Xvfb with a tray host: screenshot, start, tray toggle, a second start that
+brings the first window back, and the end through the tray menu's "exit" with code 0.
+
+Starts its own Xvfb (-displayfd) and Debian's trayer as the tray; skips (code 77) when Xvfb,
+xdotool or trayer is missing."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+BIN = sys.argv[1]
+
+
+def wait_for(predicate, timeout=10.0, step=0.1):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def main():
+    for tool in ("Xvfb", "xdotool", "trayer"):
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
+            return SKIP
+    work = tempfile.mkdtemp(prefix="whz04_e2e_")
+    runtime = os.path.join(work, "run")
+    os.makedirs(runtime, mode=0o700)
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
+                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    procs = [xvfb]
+    try:
+        display = ":" + os.read(read_fd, 32).decode().strip()
+        print("display", display, flush=True)
+        os.close(read_fd)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   XDG_RUNTIME_DIR=runtime, WHZ04_UPDATE_API="http://127.0.0.1:9/")
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+        def xdo(*args):
+            r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
+            return r.stdout.split()
+
+        # The display answers before anything is started on it.
+        assert wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                                               capture_output=True).returncode == 0), "Xvfb did not start"
+
+        def main_window_visible():
+            return bool(xdo("search", "--onlyvisible", "--name", "^RVN02$"))
+
+        # A screenshot run: a report of its own, next to nothing else.
+        shot = os.path.join(work, "main.png")
+        r = subprocess.run([BIN, "--demo", "--screenshot", shot], env=env, timeout=30, capture_output=True)
+        assert r.returncode == 0, r.stderr.decode()
+        with open(shot, "rb") as f:
+            head = f.read(24)
+        assert head[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+        width, height = struct.unpack(">II", head[16:24])
+        assert width >= 1000 and height >= 640, (width, height)
+
+        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                 "--height", "32", "--transparent", "false"], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(tray)
+        assert wait_for(lambda: xdo("search", "--class", "trayer")), "trayer did not start"
+
+        app = subprocess.Popen([BIN, "--demo"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        procs.append(app)
+        assert wait_for(main_window_visible), "the main window did not appear"
+
+        def tray_icon():
+            for w in xdo("search", "--class", "whz04"):
+                if xdo("getwindowname", w) == ["whz04"]:
+                    return w
+            return None
+        icon = wait_for(tray_icon)
+        assert icon, "no tray icon"
+
+        xdo("mousemove", "--window", icon, "8", "8", "click", "1")
+        assert wait_for(lambda: not main_window_visible()), "a tray click did not hide the window"
+
+        # A second start asks the first to come to the front and ends with 0.
+        second = subprocess.run([BIN], env=env, timeout=20, capture_output=True)
+        assert second.returncode == 0, second.stderr.decode()
+        assert wait_for(main_window_visible), "the second start did not bring the window back"
+        assert app.poll() is None, "the first instance ended"
+
+        # The tray menu: its last item is "exit".
+        xdo("mousemove", "--window", icon, "8", "8", "click", "3")
+        menu = wait_for(lambda: [w for w in xdo("search", "--onlyvisible", "--class", "whz04")
+                                 if w != icon and xdo("getwindowname", w) != ["RVN02"]])
+        assert menu, "the tray menu did not open"
+        time.sleep(0.2)
+        xdo("key", "Up")
+        xdo("key", "Return")
+        try:
+            code = app.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end after exit")
+        assert code == 0, f"exit code {code}"
+        print("ok")
+        return 0
+    finally:
+        for p in reversed(procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
