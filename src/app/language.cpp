@@ -1,5 +1,8 @@
 #include "app/language.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <QApplication>
 #include <QWidget>
 #include <array>
@@ -75,8 +78,18 @@ int StoredLanguageId(const SettingsStore& settings) {
 
 bool SetStoredLanguage(SettingsStore& settings, int id) { return settings.SetInt(kLanguageSetting, id); }
 
+int DesktopLanguageId() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return std::strncmp(value, "zh", 2) == 0 ? kChineseLanguageId : kEnglishLanguageId;
+  }
+  return kEnglishLanguageId;
+}
+
 int GetLanguageIndex(const SettingsStore& settings, const std::vector<LanguageEntry>& catalogue) {
-  const int id = StoredLanguageId(settings);
+  const bool stored = settings.GetInt(kLanguageSetting).has_value();
+  const int id = stored ? StoredLanguageId(settings) : DesktopLanguageId();
   for (size_t i = 0; i < catalogue.size(); ++i) {
     if (catalogue[i].id == id) return static_cast<int>(i);
   }

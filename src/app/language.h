@@ -17,6 +17,8 @@ inline constexpr const char* kLanguageFolder = "lang/";
 inline constexpr const char* kStartLanguageFile = "lan_cn.xml";
 // The stored language number when none is stored.
 inline constexpr int kDefaultStoredLanguage = 520;
+inline constexpr int kChineseLanguageId = 2052;
+inline constexpr int kEnglishLanguageId = 1033;
 
 struct LanguageEntry {
   int id = -1;           // "Language_ID", the stored number (-1: the element is not an object)
@@ -35,7 +37,11 @@ std::vector<LanguageEntry> ReadLanguageCatalogue(const std::string& path = Langu
 int StoredLanguageId(const SettingsStore& settings);
 // Stores the number; false when the settings file cannot be written.
 bool SetStoredLanguage(SettingsStore& settings, int id);
-// The first catalogue index whose id is the stored number, else 0.
+// The language number of the desktop's locale (LC_ALL, LC_MESSAGES, LANG): 2052 for Chinese,
+// 1033 otherwise.
+int DesktopLanguageId();
+// The first catalogue index whose id is the stored number, else 0. With nothing stored, the
+// desktop's language is taken, so that a first start speaks the user's language.
 int GetLanguageIndex(const SettingsStore& settings, const std::vector<LanguageEntry>& catalogue);
 
 // Absolute path of a language file of the skin ("" when file is not a plain file name).

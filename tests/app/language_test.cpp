@@ -2,6 +2,8 @@
 // and the language files' coverage.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "../ui/ui_test_main.h"
 #include <stdlib.h>
 
@@ -85,19 +87,35 @@ TEST_F(LanguageTest, StoredNumberPicksTheFirstMatchingIndex) {
                                                 {1033, "", "", ""}};
   struct Case {
     const char* stored;  // nullptr: no file
+    const char* locale;  // the desktop's LC_ALL
     int index;
   };
-  for (const Case& c : {Case{nullptr, 1}, Case{"LANGUAGE=1033\n", 2}, Case{"LANGUAGE=9999\n", 0},
-                        Case{"LANGUAGE=abc\n", 1}, Case{"OTHER=1\n", 1}, Case{"LANGUAGE=2052\n", 0}}) {
+  const Case cases[] = {
+      {nullptr, "en_US.UTF-8", 2},            // nothing stored: the desktop's language
+      {nullptr, "zh_CN.UTF-8", 0},
+      {"LANGUAGE=abc\n", "de_DE.UTF-8", 2},  // no number stored: the same
+      {"OTHER=1\n", "zh_TW.UTF-8", 0},
+      {"LANGUAGE=1033\n", "zh_CN.UTF-8", 2},  // a stored choice wins over the desktop
+      {"LANGUAGE=2052\n", "en_US.UTF-8", 0},
+      {"LANGUAGE=520\n", "en_US.UTF-8", 1},
+      {"LANGUAGE=9999\n", "en_US.UTF-8", 0},  // a number no entry has: the first entry
+  };
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedLocale = saved ? saved : "";
+  for (const Case& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
     const std::string path = folder_ + "/settings.ini";
     fs::remove(path);
     if (c.stored != nullptr) WriteFile("settings.ini", c.stored);
     SettingsStore settings(path);
-    EXPECT_EQ(GetLanguageIndex(settings, catalogue), c.index) << (c.stored ? c.stored : "none");
+    EXPECT_EQ(GetLanguageIndex(settings, catalogue), c.index)
+        << (c.stored ? c.stored : "none") << " " << c.locale;
   }
+  setenv("LC_ALL", "en_GB.UTF-8", 1);
   SettingsStore none(folder_ + "/none.ini");
   EXPECT_EQ(StoredLanguageId(none), 520);
-  EXPECT_EQ(GetLanguageIndex(none, ReadLanguageCatalogue(kCatalogue)), 0);
+  EXPECT_EQ(GetLanguageIndex(none, ReadLanguageCatalogue(kCatalogue)), 1);
+  if (saved) setenv("LC_ALL", savedLocale.c_str(), 1); else unsetenv("LC_ALL");
 }
 
 TEST_F(LanguageTest, ApplyLanguageSwitchesFontsTextsAndTheStoredNumber) {

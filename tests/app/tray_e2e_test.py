@@ -2,7 +2,7 @@
 """The program under Xvfb with a tray host: screenshot, start, tray toggle, a second start that
 brings the first window back, and the end through the tray menu's "exit" with code 0.
 
-Starts its own Xvfb (-displayfd) and Debian's trayer as the tray; skips (code 77) when Xvfb,
+Starts its own Xvfb on a display of its own and Debian's trayer as the tray; skips (code 77) when Xvfb,
 xdotool or trayer is missing."""
 import os
 import shutil
@@ -14,6 +14,31 @@ import time
 
 SKIP = 77
 BIN = sys.argv[1]
+
+
+def start_xvfb(work, attempt):
+    """Starts Xvfb on a display of its own; returns the process and the display name.
+
+    The display number is taken from a range that the other X tests (which let Xvfb choose,
+    from :0 upwards) do not reach, so that a server of another test going away can never take
+    this display's socket with it."""
+    for number in range(70 + 10 * attempt, 80 + 10 * attempt):
+        if not os.path.exists(f"/tmp/.X{number}-lock"):
+            break
+    display = f":{number}"
+    log = open(os.path.join(work, "xvfb.log"), "w")
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1366x768x24", "-nolisten", "tcp"], stderr=log)
+    print("display", display, flush=True)
+    return xvfb, display
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
 
 
 def wait_for(predicate, timeout=10.0, step=0.1):
@@ -34,27 +59,27 @@ def main():
     work = tempfile.mkdtemp(prefix="whz04_e2e_")
     runtime = os.path.join(work, "run")
     os.makedirs(runtime, mode=0o700)
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
-                            pass_fds=(write_fd,), stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    procs = [xvfb]
+    procs = []
     try:
-        display = ":" + os.read(read_fd, 32).decode().strip()
-        print("display", display, flush=True)
-        os.close(read_fd)
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                   XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"),
-                   XDG_RUNTIME_DIR=runtime, WHZ04_UPDATE_API="http://127.0.0.1:9/")
-        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        # An X server of its own, started again on another display if it does not answer.
+        for attempt in range(3):
+            xvfb, display = start_xvfb(work, attempt)
+            procs.append(xvfb)
+            env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                       XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"),
+                       XDG_RUNTIME_DIR=runtime, WHZ04_UPDATE_API="http://127.0.0.1:9/")
+            env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            if wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
+                                               capture_output=True).returncode == 0):
+                break
+            print("display", display, "did not answer:", open(os.path.join(work, "xvfb.log")).read(), flush=True)
+            stop(xvfb)
+        else:
+            raise AssertionError("Xvfb did not start")
 
         def xdo(*args):
             r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
             return r.stdout.split()
-
-        # The display answers before anything is started on it.
-        assert wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
-                                               capture_output=True).returncode == 0), "Xvfb did not start"
 
         def main_window_visible():
             return bool(xdo("search", "--onlyvisible", "--name", "^RVN02$"))
@@ -69,11 +94,18 @@ def main():
         width, height = struct.unpack(">II", head[16:24])
         assert width >= 1000 and height >= 640, (width, height)
 
-        tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                 "--height", "32", "--transparent", "false"], env=env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        procs.append(tray)
-        assert wait_for(lambda: xdo("search", "--class", "trayer")), "trayer did not start"
+        # The tray host; started again when it does not map its window.
+        for attempt in range(3):
+            tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                                     "--height", "32", "--transparent", "false"], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "trayer.log"), "w"))
+            procs.append(tray)
+            if wait_for(lambda: xdo("search", "--class", "trayer")):
+                break
+            print("trayer did not start:", open(os.path.join(work, "trayer.log")).read(), flush=True)
+            stop(tray)
+        else:
+            raise AssertionError("trayer did not start")
 
         app = subprocess.Popen([BIN, "--demo"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         procs.append(app)
@@ -113,12 +145,7 @@ def main():
         return 0
     finally:
         for p in reversed(procs):
-            if p.poll() is None:
-                p.terminate()
-                try:
-                    p.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    p.kill()
+            stop(p)
         shutil.rmtree(work, ignore_errors=True)
 
 
