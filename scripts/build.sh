@@ -14,6 +14,8 @@ case "$name" in
   *) echo "build.sh: unknown build $name" >&2; exit 2 ;;
 esac
 dir="$top/build/$name"
+# Paths relative to the tree in ccache's keys: another clone of the tree hits the same cache.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" | grep -vE "^-- " || true
   [[ -f "$dir/build.ninja" ]] || { echo "build.sh: configuring $name failed" >&2; exit 1; }
