@@ -61,7 +61,7 @@ class FakeDevices {
   // Sends one input report from the device; false when it cannot.
   bool Send(const std::string& hidraw, const std::vector<uint8_t>& report) const;
   // Receives one output report the back end wrote, waiting up to timeoutMs.
-  std::vector<uint8_t> Receive(const std::string& hidraw, int timeoutMs = 1000) const;
+  std::vector<uint8_t> Receive(const std::string& hidraw, int timeoutMs = 10000) const;
   // The device goes away: its end is closed.
   void Unplug(const std::string& hidraw);
 

@@ -20,6 +20,9 @@ namespace {
 using test::FakeDevices;
 using test::FakeSysfs;
 
+// Long enough for a loaded machine; a report that arrives ends the wait at once.
+constexpr uint32_t kReportWaitMs = 10000;
+
 const std::vector<uint8_t> kBootKeyboard = {
     0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00,
     0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00,
@@ -160,14 +163,14 @@ TEST_F(HidrawTest, InputReportsGoToTheCollectionOfTheirId) {
 
   uint8_t buffer[64];
   uint32_t n = 0;
-  ASSERT_EQ(command.ReadReport(64, &n, buffer, 2000), 1);
+  ASSERT_EQ(command.ReadReport(64, &n, buffer, kReportWaitMs), 1);
   EXPECT_EQ(n, 64u);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 64), reply);
   EXPECT_EQ(command.ReadReport(64, &n, buffer, 20), 0);  // the consumer report is not here
   EXPECT_EQ(n, 0u);
 
   auto& report = events.InputReport();
-  ASSERT_EQ(events.ReadReport(events.Caps().inputReportByteLength, &n, report.data(), 2000), 1);
+  ASSERT_EQ(events.ReadReport(events.Caps().inputReportByteLength, &n, report.data(), kReportWaitMs), 1);
   EXPECT_EQ(n, 3u);
   auto& items = events.InputItems();
   ASSERT_TRUE(events.UnpackInputReport(items, report.data(), uint16_t(n), HidReportType::Input));
@@ -185,7 +188,7 @@ TEST_F(HidrawTest, ReportsWithoutIdsGetALeadingZero) {
   ASSERT_TRUE(devices.Send(mouse, {0x01, 0x05, 0xFB}));  // shorter than declared: zero-filled
   uint8_t buffer[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
   uint32_t n = 0;
-  ASSERT_EQ(hid.ReadReport(8, &n, buffer, 2000), 1);
+  ASSERT_EQ(hid.ReadReport(8, &n, buffer, kReportWaitMs), 1);
   EXPECT_EQ(n, 5u);
   EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 6),
             (std::vector<uint8_t>{0x00, 0x01, 0x05, 0xFB, 0x00, 0xEE}));
@@ -280,19 +283,19 @@ TEST_F(HidrawTest, FlushDropsWhatWasNotRead) {
   ASSERT_TRUE(devices.Send(if1, stale));
   uint8_t buffer[64];
   // Wait until the stale reply has been queued, by reading and queueing it again.
-  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, 2000), 1);
+  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, kReportWaitMs), 1);
   ASSERT_TRUE(devices.Send(if1, stale));
   ASSERT_TRUE(devices.Send(if1, fresh));
-  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, 2000), 1);
+  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, kReportWaitMs), 1);
   EXPECT_EQ(buffer[3], 1);
-  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, 2000), 1);
+  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, kReportWaitMs), 1);
   EXPECT_EQ(buffer[3], 2);
   ASSERT_TRUE(devices.Send(if1, stale));
   hid.Close();  // nothing is read after the close
   ASSERT_TRUE(hid.Reopen());
   hid.FlushInput();
   ASSERT_TRUE(devices.Send(if1, fresh));
-  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, 2000), 1);
+  ASSERT_EQ(hid.ReadReport(64, nullptr, buffer, kReportWaitMs), 1);
   EXPECT_EQ(buffer[3], 2);
 }
 
