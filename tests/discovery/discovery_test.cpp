@@ -42,7 +42,8 @@ class GateBackend : public HidBackend {
 struct Record {
   std::vector<std::pair<char, int>> events;  // 'F' found, 'L' lost, with the slot index
   std::vector<std::string> reasons;
-  int firstPass = 0;
+  std::atomic<int> firstPass{0};
+  std::atomic<int> found{0};  // read while the loop runs on its own thread
   bool attachSucceeds = true;
 };
 
@@ -55,6 +56,7 @@ class DiscoveryTest : public ::testing::Test {
     DiscoveryClient client;
     client.slotFound = [this](int i, const DeviceSlot&, std::string& why, std::stop_token) {
       rec_.events.emplace_back('F', i);
+      ++rec_.found;
       if (!rec_.attachSucceeds) why = "refused by the window";
       return rec_.attachSucceeds;
     };
@@ -160,10 +162,11 @@ TEST_F(DiscoveryTest, FailedListingNeverEndsTheLoop) {
   sim_->Attach(KeyboardModel(), "KB1");
   gate_->failListing = false;
   discovery_->Wake();
-  while (discovery_->Slots()[0].present == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (rec_.found < 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   loop.request_stop();
   loop.join();
   EXPECT_EQ(rec_.firstPass, 1);
+  EXPECT_EQ(discovery_->Slots()[0].present, 1);
 }
 
 // The owner's handler never returns on its own (a window that no longer pumps): a stop
