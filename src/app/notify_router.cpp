@@ -1,22 +1,10 @@
 #include "app/notify_router.h"
 
+#include "app/routing/route_table.h"
 #include "profile/text.h"
 #include "ui/control.h"
 
 namespace whz {
-
-bool SplitIndexedControlName(const std::string& name, std::string* prefix, int* index) {
-  const size_t cut = name.rfind('_');
-  if (cut == std::string::npos || cut + 1 >= name.size() || name.size() - cut - 1 > 9) return false;
-  int value = 0;
-  for (size_t i = cut + 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return false;
-    value = value * 10 + (name[i] - '0');
-  }
-  *prefix = name.substr(0, cut + 1);
-  *index = value;
-  return true;
-}
 
 void NotifyRouter::Add(const std::string& type, Rule rule, const std::string& name, Handler handler) {
   rows_.push_back({type, rule, name, std::move(handler)});
@@ -32,9 +20,9 @@ const NotifyRouter::Row* NotifyRouter::Find(const std::string& type, const std::
       return &row;
     }
   }
-  std::string prefix;
+  std::string_view prefix;
   int number = 0;
-  if (!SplitIndexedControlName(name, &prefix, &number)) return nullptr;
+  if (!route::SplitAtLastUnderscore(name, &prefix, &number)) return nullptr;
   for (const Row& row : rows_) {
     if (row.type == type && row.rule == Rule::IndexedPrefix && EqualsIgnoreCase(row.name, prefix)) {
       *index = number;

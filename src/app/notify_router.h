@@ -52,8 +52,5 @@ class NotifyRouter {
   std::vector<Row> rows_;
 };
 
-// Splits "prefix_12" into "prefix_" and 12 when everything after the last '_' is a decimal
-// number (at most 9 digits); false otherwise.
-bool SplitIndexedControlName(const std::string& name, std::string* prefix, int* index);
 
 }  // namespace whz
