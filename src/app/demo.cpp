@@ -1,10 +1,14 @@
 #include "app/demo.h"
 
 #include "hid/hid_backend.h"
+#include "profile/folders.h"
 #include "sim/sim_backend.h"
 
 namespace whz {
 
-void AttachDemoDevices() { AddHidBackend(MakeDemoBackend()); }
+// The simulated devices' memories live beside the device folders of the user's data.
+constexpr const char* kDemoMemoryFolder = "Demo";
+
+void AttachDemoDevices() { AddHidBackend(MakeDemoBackend(UserDeviceFolder(kDemoMemoryFolder))); }
 
 }  // namespace whz

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "common/event.h"
+#include "sim/sim_memory_file.h"
 
 namespace whz {
 namespace {
@@ -388,7 +389,7 @@ std::unique_ptr<HidConnection> SimBackend::Open(const std::string& path, bool /*
   return fail("no such collection: " + path);
 }
 
-std::shared_ptr<SimBackend> MakeDemoBackend() {
+std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder) {
   auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
   backend->Attach(KeyboardModel(), "DEMO1");
   // Devices without USB ids take the mouse slots before the pad slots, in enumeration order.
@@ -396,7 +397,11 @@ std::shared_ptr<SimBackend> MakeDemoBackend() {
   backend->Attach(MousePadModel(), "DEMO3");
   backend->Attach(HeadsetModel(), "DEMO4");
   // A demo runs for hours: the records that tests read would only grow.
-  for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4"}) backend->Find(serial)->SetRecording(false);
+  for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4"}) {
+    SimDevice& device = *backend->Find(serial);
+    device.SetRecording(false);
+    if (!memoryFolder.empty()) KeepSimMemory(device, memoryFolder);
+  }
   return backend;
 }
 

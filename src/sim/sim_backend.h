@@ -122,7 +122,8 @@ class SimBackend : public HidBackend {
 };
 
 // The devices the program's --demo mode shows: keyboard "DEMO1", mouse "DEMO2", mouse pad
-// "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots).
-std::shared_ptr<SimBackend> MakeDemoBackend();
+// "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots). With a
+// memory folder, each device keeps what it stores across runs (see KeepSimMemory).
+std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder = "");
 
 }  // namespace whz
