@@ -13,10 +13,14 @@
 #include "app/main_window_defs.h"
 #include "controls/custom_controls.h"
 #include "devices/device_registration.h"
+#include "devices/mouse/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_profile/device_profile.h"
 #include "sim/sim_backend.h"
+#include "sim/sim_mouse.h"
+#include "profile/json_file.h"
+#include "ui/basic_controls.h"
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
 
@@ -58,6 +62,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(home_.isValid());
     qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
+    qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
     auto& resources = CResourceManager::GetInstance();
     resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
     ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
@@ -269,6 +274,69 @@ TEST_F(MainWindowTest, DevicePageNotificationsReachTheSelectedDevice) {
   msg.pSender = tab;
   window_->Notify(msg);
   EXPECT_EQ(keyboard->GetFunctionState(), 2);
+}
+
+// The whole DPI edit through the real window: the drag sends nothing, the release sends one
+// settings session with the stage at its bytes, the profile file keeps it, the mouse's own DPI
+// button is read back, and a restart of the window shows what was set.
+TEST_F(MainWindowTest, MouseDpiEditEndToEndAndAcrossARestart) {
+  namespace mm = mouse_memory;
+  auto mouseDevice = sim_->Attach(MouseModel(), "MS1");
+  Start();
+  ExpectVisible(1);
+  auto* mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
+  ASSERT_NE(mouse, nullptr);
+  ASSERT_EQ(window_->GetSelectedDevice(), mouse);
+  // The mouse's pages fit the window's base height, so the window fits a 1366x768 screen.
+  EXPECT_LE(window_->GetHWND()->minimumSizeHint().height(), 640);
+  // The page is ready once the first read and the profile (500 ms after the page was made)
+  // have filled the stage edits.
+  auto* slider = static_cast<CSliderUI*>(mouse->FindSubControl("DPI_slider_2")->GetInterface("Slider"));
+  auto* edit = static_cast<CEditUI*>(mouse->FindSubControl("DPI_edit_2")->GetInterface("Edit"));
+  WAIT_TRUE(!edit->GetText().empty());
+  auto frames = [&] { return mouseDevice->WithFirmware([](SimFirmware& f) { return f.Frames(); }); };
+  mouseDevice->ClearRecords();
+
+  slider->setSliderDown(true);
+  slider->setSliderPosition(33);
+  EXPECT_EQ(edit->GetText(), "1650");
+  EXPECT_TRUE(frames().empty()) << "nothing is sent while the slider moves";
+  slider->setSliderDown(false);
+  std::vector<std::tuple<uint8_t, uint16_t, uint8_t>> sent;
+  for (const SimFrameRecord& f : frames()) sent.emplace_back(f.command, f.offset, f.length);
+  const std::vector<std::tuple<uint8_t, uint16_t, uint8_t>> expected = {
+      {frame::kBeginSession, 0, 0}, {frame::kWriteSettings, 0, 56}, {frame::kWriteSettings, 56, 10},
+      {frame::kEndSession, 0, 0}};
+  ASSERT_EQ(sent, expected);
+  const std::vector<uint8_t> settings =
+      mouseDevice->WithFirmware([](SimFirmware& f) { return f.Memory(MemoryRegion::Settings); });
+  EXPECT_EQ(settings[mm::kDpiStagesAt + 2 * mm::kDpiStageSize + 2], 33);
+  EXPECT_EQ(settings[mm::kScreenWidthAt], window_->ScreenWidth() & 0xFF);
+  const Json::Value file = ReadJsonFile(mouse->GetProfilePath());
+  EXPECT_EQ(file["Device"][0]["DPIStages"]["StageDPIs"][2]["StageDPIX"].asInt(), 33);
+
+  auto* polling = static_cast<COptionUI*>(mouse->FindSubControl("polling_rate_option_1")->GetInterface("Option"));
+  polling->Selected(true, true);
+  EXPECT_EQ(mouseDevice->WithFirmware([](SimFirmware& f) { return f.Memory(MemoryRegion::Settings); })[mm::kPollingRateAt], 1);
+
+  // The mouse's own DPI button: its event report reaches the listener, and 500 ms later the
+  // page shows the stage read back from the mouse.
+  const int stage = PressSimMouseDpiButton(*mouseDevice);
+  ASSERT_GE(stage, 0);
+  auto* active = mouse->FindSubControl("DPI_slider_" + std::to_string(stage))->GetWidget();
+  WAIT_TRUE(active->property("skinStyle").toString() == "dpi_slider_active");
+  EXPECT_EQ(mouse->Profile().GetActiveDpiStage(), stage);
+
+  // A restart shows the stage value and the polling rate that were set.
+  window_.reset();
+  firstPass_ = false;
+  Start();
+  ExpectVisible(1);
+  mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
+  edit = static_cast<CEditUI*>(mouse->FindSubControl("DPI_edit_2")->GetInterface("Edit"));
+  WAIT_TRUE(edit->GetText() == "1650");
+  polling = static_cast<COptionUI*>(mouse->FindSubControl("polling_rate_option_1")->GetInterface("Option"));
+  EXPECT_TRUE(polling->IsSelected());
 }
 
 // Stock desktops without a tray: closing must not leave an unreachable hidden window.
