@@ -190,7 +190,10 @@ bool CMainWnd::AttachSlot(int index, const DeviceSlot& slot, std::string* why) {
     }
     ShowSelectorItem(e.item, true, visibleBefore == 0);
     e.item->StartDeviceTimers();
-    if (firstPassSeen_ || !options_.startHidden) BringToFront();
+    // A device plugged in later brings the window up; those found by the first pass show it
+    // once, when the pass is done, so that the window neither jumps up once per device at
+    // start nor comes back after the user sent it to the tray meanwhile.
+    if (firstPassSeen_) BringToFront();
     return true;
   }
   if (why != nullptr) *why = std::string("no ") + KindLabel(kind) + " object for this interface";

@@ -361,6 +361,7 @@ void CMainWnd::ToggleFromTray() {
   UpdateNoDeviceNotice();
   QWidget* w = GetHWND();
   const bool visible = w->isVisible() && !w->isMinimized();
+  DebugLog("tray click: %s the window", visible ? "hiding" : "showing");
   CloseChildWindows();
   if (visible) {
     HideWindow();
