@@ -30,6 +30,7 @@ TEST(RouteTable, NameRulesAndKinds) {
       {"valuechanged", "DPI_slider_", 2, std::nullopt},
       {"click", "DPI_slider_2", 2, std::nullopt},  // another type
       {"killfocus", "DPI_edit_4", 6, Match{Op::DpiEdit, 4}},
+      {"return", "DPI_edit_1", 2, Match{Op::DpiEdit, 1}},
       {"selectchanged", "DPI_enable_check_1", 2, Match{Op::DpiEnable, 1}},
       {"selectchanged", "polling_rate_option_3", 1, Match{Op::PollingRate, 3}},
       {"selectchanged", "polling_rate_option_3", 7, std::nullopt},

@@ -13,6 +13,7 @@ constexpr const char* kValue = "valuechanged";
 constexpr const char* kDrag = "movevaluechanged";
 constexpr const char* kItem = "itemselect";
 constexpr const char* kFocusLost = "killfocus";
+constexpr const char* kReturn = "return";
 constexpr const char* kColour = "colorchanged";
 
 constexpr NameRule P = NameRule::Plain;
@@ -49,6 +50,7 @@ const Row kRows[] = {
     {kValue, I, "DPI_slider_", Op::DpiSlider, kMice},
     {kDrag, I, "DPI_slider_", Op::DpiSliderDrag, kMice},
     {kFocusLost, I, "DPI_edit_", Op::DpiEdit, kMice},
+    {kReturn, I, "DPI_edit_", Op::DpiEdit, kMice},  // Enter applies a typed value at once
     {kSelect, I, "DPI_enable_check_", Op::DpiEnable, kMice},
     {kSelect, I, "polling_rate_option_", Op::PollingRate, kKeyed},
     {kValue, P, "pointer_speed_slider", Op::PointerSpeed, kMice},
