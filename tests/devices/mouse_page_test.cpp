@@ -24,6 +24,7 @@ TEST_F(MousePageTest, ReadyShowsTheProfileWithinTheDevicesRange) {
   EXPECT_EQ(Slider("pointer_speed_slider")->GetValue(), 10);
   EXPECT_TRUE(Check("pointer_precision_check")->GetCheck());
   EXPECT_EQ(Slider("double_click_slider")->GetValue(), 500);
+  EXPECT_EQ(Control<CLabelUI>("double_click_value", "Label")->GetText(), "500 ms");
   EXPECT_TRUE(Control<COptionUI>("polling_rate_option_3", "Option")->IsSelected());
   EXPECT_EQ(Slider("DPI_slider_2")->property("skinStyle").toString(), "dpi_slider_active");
   EXPECT_EQ(Slider("DPI_slider_1")->property("skinStyle").toString(), "dpi_slider");

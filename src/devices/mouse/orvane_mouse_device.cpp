@@ -43,6 +43,18 @@ constexpr const char* kShootPanel = "ShootControlItem";
 constexpr const char* kActiveSliderStyle = "dpi_slider_active";
 constexpr const char* kSliderStyle = "dpi_slider";
 
+// The pointer page's sliders and the labels beside them that show their values.
+struct SliderValueLabel {
+  const char* slider;
+  const char* label;
+  const char* unit;
+};
+constexpr SliderValueLabel kSliderValueLabels[] = {
+    {kPointerSpeed, "pointer_speed_value", ""},
+    {kDoubleClick, "double_click_value", " ms"},
+    {kWheelLines, "scroll_speed_value", ""},
+};
+
 constexpr uint8_t kMacroType = 0x70;
 constexpr uint8_t kMacroRepeatType = 0x71;
 
@@ -94,7 +106,20 @@ void COrvaneMouseDevice::InitDeviceView() {
   macroPanel_ = FindSubControl(kMacroPanel);
   shootPanel_ = FindSubControl(kShootPanel);
   if (keyPanel_ != nullptr) keyPanel_->SetVisible(false);
+  BindSliderValueLabels();
   SelectSettingsPage(0);
+}
+
+void COrvaneMouseDevice::BindSliderValueLabels() {
+  for (const SliderValueLabel& row : kSliderValueLabels) {
+    auto* slider = Find<CSliderUI>(row.slider, "Slider");
+    auto* label = Find<CLabelUI>(row.label, "Label");
+    if (slider == nullptr || label == nullptr) continue;
+    const std::string unit = row.unit;
+    auto show = [label, unit](int value) { label->SetText(std::to_string(value) + unit); };
+    QObject::connect(slider, &QSlider::valueChanged, label, show);
+    show(slider->value());
+  }
 }
 
 void COrvaneMouseDevice::BindMirrorButtons() {

@@ -115,6 +115,8 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   // Reads the slider or check box name into field of the system settings.
   bool ApplySystemValue(const char* name, uint16_t MouseSystemSettings::*field);
   void BindMirrorButtons();
+  // The labels beside the pointer page's sliders follow their values, also while dragged.
+  void BindSliderValueLabels();
 
   MouseEngine* mouseEngine_;  // owned by the base
   MouseProtocol protocol_;
