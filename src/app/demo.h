@@ -1,5 +1,6 @@
 #pragma once
-// Demo mode: simulated devices of every kind, seen besides the real ones.
+// Demo mode: simulated devices of every kind, seen besides the real ones; what they store is
+// kept across runs under the user's data folder ("Demo").
 
 namespace whz {
 

@@ -1,5 +1,6 @@
 #include "sim/sim_memory_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
