@@ -111,6 +111,17 @@ class SkinLoader : public QUiLoader {
   IDialogBuilderCallback* callback_ = nullptr;
 };
 
+// Qt's loader loads every Designer plugin found under the library paths when it is made; one of
+// them brings in Qt Quick and Qml (megabytes of memory and milliseconds of start-up). Skins use
+// only the toolkit's own classes, so loaders are made while the library paths are empty.
+SkinLoader* NewLoader() {
+  const QStringList paths = QCoreApplication::libraryPaths();
+  QCoreApplication::setLibraryPaths({});
+  auto* loader = new SkinLoader(QCoreApplication::instance());
+  QCoreApplication::setLibraryPaths(paths);
+  return loader;
+}
+
 // A loader keeps Qt's tables of classes and plugins, so loaders are reused. A control may
 // build its own content skin while its skin loads: each build in progress holds its own
 // loader, taken from the idle ones. The application owns them.
@@ -122,7 +133,7 @@ class LoaderLease {
       loader_ = idle.back();
       idle.pop_back();
     }
-    if (loader_ == nullptr) loader_ = new SkinLoader(QCoreApplication::instance());
+    if (loader_ == nullptr) loader_ = NewLoader();
     if (QCoreApplication::instance() == nullptr) owned_.reset(loader_.data());
   }
   ~LoaderLease() {
