@@ -48,6 +48,8 @@ struct Host : IRouteHost {
   void StartProfileSwitchTimer() override {}
   void SetEditingState(int) override {}
   LaunchResult OpenSettingsPage(SettingsPage) override { return {}; }
+  void ShowNotice(const std::string&) override {}
+  void ClearNotice(const std::string&) override {}
   COrvaneUSBDevice* device = nullptr;
 };
 

@@ -249,6 +249,11 @@ void CMainWnd::ShowDeviceNotice(const std::string& text) {
   if (CControlUI* bar = Find(mainwnd::kNoticeBar)) bar->SetVisible(!text.empty());
 }
 
+void CMainWnd::ClearDeviceNotice(const std::string& text) {
+  CControlUI* label = Find(mainwnd::kNoticeText);
+  if (label != nullptr && label->GetText() == text) ShowDeviceNotice("");
+}
+
 void CMainWnd::OnActivate(bool active) {
   active_ = active;
   hovered_ = active;

@@ -119,6 +119,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void BringToFront();
   // Shows a line about the devices (why one cannot be opened) under the device row.
   void ShowDeviceNotice(const std::string& text);
+  // Hides the notice bar when it still shows text (a later notice stays).
+  void ClearDeviceNotice(const std::string& text);
 
   // --- Window
   // Fits the window to its screen (DPI 144 on screens above 1500 x 960, else 96) without

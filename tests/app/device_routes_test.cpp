@@ -36,6 +36,10 @@ struct FakeHost : IRouteHost, INotifyUI {
     pages.push_back(page);
     return {launch, {}};
   }
+  void ShowNotice(const std::string& text) override { notice = text; }
+  void ClearNotice(const std::string& text) override {
+    if (notice == text) notice.clear();
+  }
   void Notify(TNotifyUI& msg) override {
     if (msg.pSender != nullptr) actions.Route(msg.sType, msg.pSender->GetName());
   }
@@ -49,6 +53,7 @@ struct FakeHost : IRouteHost, INotifyUI {
   int editingState = 0;
   std::vector<SettingsPage> pages;
   LaunchStatus launch = LaunchStatus::Started;
+  std::string notice;
 };
 
 class DeviceRoutesTest : public test::MousePageFixture {
@@ -114,6 +119,18 @@ TEST_F(DeviceRoutesTest, SettingsControlsFollowTheDeviceSettingPipeline) {
   EXPECT_EQ(Settings()[mm::kPollingRateAt], 1);
   Control<COptionUI>("mouse_device_seting_option_1", "Option")->Selected(true, true);
   EXPECT_EQ(Control<CTabLayoutUI>("mouse_device_seting_layout", "TabLayout")->GetCurSel(), 1);
+
+  // A mouse that does not answer: the window says so, the profile keeps the value, and the
+  // next change that the mouse takes clears the notice.
+  device_->WithFirmware([](SimFirmware& f) {
+    f.InjectFault({SimFault::StatusFailed, frame::kWriteSettings, 0, 1});
+  });
+  Control<COptionUI>("polling_rate_option_2", "Option")->Selected(true, true);
+  EXPECT_EQ(host_.notice, kNoticeSettingNotTaken);
+  EXPECT_EQ(page_->Profile().GetMouseSystem().reportRate, 2);
+  Control<COptionUI>("polling_rate_option_4", "Option")->Selected(true, true);
+  EXPECT_EQ(Settings()[mm::kPollingRateAt], 4);
+  EXPECT_EQ(host_.notice, "");
 
   host_.device = nullptr;  // no selected device: nothing happens
   ClearFrames();

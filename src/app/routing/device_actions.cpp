@@ -101,8 +101,8 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
   }
 }
 
-void DeviceRouteActions::WriteSettings(COrvaneUSBDevice& device) {
-  device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight());
+int DeviceRouteActions::WriteSettings(COrvaneUSBDevice& device) {
+  return device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight());
 }
 
 bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
@@ -237,7 +237,14 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
   if (!changed) return;
   // The device first: the block is built from the profile model, and the file's atomic write
   // (with its flush to disk) then no longer delays the mouse.
-  WriteSettings(*mouse);
+  // A mouse that does not take the block is said so; the profile keeps the value, and the next
+  // change sends the whole block again.
+  const std::string notice = host_.Translate(kNoticeSettingNotTaken);
+  if (WriteSettings(*mouse) == 1) {
+    host_.ClearNotice(notice);
+  } else {
+    host_.ShowNotice(notice);
+  }
   mouse->SaveProfile();
 }
 

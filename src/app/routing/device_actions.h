@@ -39,6 +39,9 @@ class IRouteHost {
   // The editing state of the main window (set to 1 after a profile was reset or keys saved).
   virtual void SetEditingState(int state) = 0;
   virtual LaunchResult OpenSettingsPage(SettingsPage page) = 0;
+  // A line in the window's notice bar; ClearNotice hides it only while it still shows text.
+  virtual void ShowNotice(const std::string& text) = 0;
+  virtual void ClearNotice(const std::string& text) = 0;
 };
 
 // Language keys of the messages shown here.
@@ -46,6 +49,7 @@ inline constexpr const char* kMsgDuplicateName = "message_text_5";
 inline constexpr const char* kMsgLastLeftButton = "message_text_6";
 inline constexpr const char* kMsgMacrosFailed = "message_text_7";
 inline constexpr const char* kMsgMacrosTooLarge = "message_text_16";
+inline constexpr const char* kNoticeSettingNotTaken = "mouse_setting_not_taken";
 inline constexpr const char* kMsgRestoreDefaults = "message_text_22";
 inline constexpr const char* kMsgBlankName = "message_text_25";
 inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_missing";
@@ -82,7 +86,8 @@ class DeviceRouteActions {
   void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);
   // DownloadMacros with its message; true when it succeeded (or had nothing to send).
   bool DownloadMacrosWithMessage(COrvaneUSBDevice& device);
-  void WriteSettings(COrvaneUSBDevice& device);
+  // WriteDeviceSettings (0, 0, 1, screen width, screen height); its result.
+  int WriteSettings(COrvaneUSBDevice& device);
 
   IRouteHost& host_;
 };
