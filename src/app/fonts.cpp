@@ -28,11 +28,18 @@ QStringList ToQt(const std::vector<std::string>& names) {
   return list;
 }
 
-// True when both files hold the same bytes (checked only when the sizes agree).
-bool SameFile(const QString& a, const QString& b) {
-  if (QFileInfo(a).size() != QFileInfo(b).size()) return false;
+// True when both files are one font under two names: the same size, and the same bytes at
+// the start (the font's table directory and first tables) and at the end. Reading the whole
+// of two 5 MB CJK fonts cost 40 ms of every start.
+bool SameFont(const QString& a, const QString& b) {
+  constexpr qint64 kProbe = 64 * 1024;
+  const qint64 size = QFileInfo(a).size();
+  if (size != QFileInfo(b).size()) return false;
   QFile fa(a), fb(b);
-  return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) && fa.readAll() == fb.readAll();
+  if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+  if (fa.read(kProbe) != fb.read(kProbe)) return false;
+  const qint64 tail = std::max<qint64>(0, size - kProbe);
+  return fa.seek(tail) && fb.seek(tail) && fa.readAll() == fb.readAll();
 }
 
 }  // namespace
@@ -48,7 +55,7 @@ int PrivateFonts::Load(const std::string& folder) {
     const QString path = QString::fromStdString(folder + file);
     // The build may copy one font under two names: it is held in memory once.
     const auto twin = std::find_if(loadedFiles.begin(), loadedFiles.end(), [&](const std::string& f) {
-      return SameFile(QString::fromStdString(folder + f), path);
+      return SameFont(QString::fromStdString(folder + f), path);
     });
     if (twin != loadedFiles.end()) {
       families_[file] = families_[*twin];

@@ -194,6 +194,13 @@ TEST(FontsTest, PrivateFontsLoadAndTheSkinFacesReachRealFamilies) {
   if (fs::exists(bin + "Font/Helvetica.ttf")) {
     EXPECT_FALSE(fonts.Families("Font/Helvetica.ttf").empty());
   }
+  // One font copied under two names is loaded once and serves both.
+  const std::string simplified = bin + "Font/Simplified_Chinese.ttf";
+  const std::string traditional = bin + "Font/NotoSansCJKtc-Regular.otf";
+  if (fs::exists(simplified) && fs::exists(traditional) &&
+      fs::file_size(simplified) == fs::file_size(traditional)) {
+    EXPECT_EQ(fonts.Families("Font/NotoSansCJKtc-Regular.otf"), fonts.Families("Font/Simplified_Chinese.ttf"));
+  }
 }
 
 }  // namespace
