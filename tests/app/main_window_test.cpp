@@ -196,6 +196,11 @@ TEST_F(MainWindowTest, NextAndPreviousStopAtTheEnds) {
   click.pSender = prev;
   window_->Notify(click);
   EXPECT_EQ(window_->GetSelectedDevice(), order[0]);
+
+  // A full row of devices still fits the window's base width (1000, for a 1366x768 screen).
+  auto headset = sim_->Attach(HeadsetModel(), "HS1");
+  ExpectVisible(4);
+  EXPECT_LE(window_->GetHWND()->minimumSizeHint().width(), 1000);
 }
 
 TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnReplug) {
@@ -287,8 +292,10 @@ TEST_F(MainWindowTest, MouseDpiEditEndToEndAndAcrossARestart) {
   auto* mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
   ASSERT_NE(mouse, nullptr);
   ASSERT_EQ(window_->GetSelectedDevice(), mouse);
-  // The mouse's pages fit the window's base height, so the window fits a 1366x768 screen.
+  // The mouse's pages fit the window's base size (1000x640), so the window fits a 1366x768
+  // screen.
   EXPECT_LE(window_->GetHWND()->minimumSizeHint().height(), 640);
+  EXPECT_LE(window_->GetHWND()->minimumSizeHint().width(), 1000);
   // The page is ready once the first read and the profile (500 ms after the page was made)
   // have filled the stage edits.
   auto* slider = static_cast<CSliderUI*>(mouse->FindSubControl("DPI_slider_2")->GetInterface("Slider"));
