@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QAction>
@@ -108,6 +109,7 @@ void CMainWnd::InitWindow() {
   CreateDeviceObjects();
   DebugLog("device objects built in %lld ms", static_cast<long long>(clock.elapsed()));
   UpdateNoDeviceNotice();
+  CheckFactoryData();
   SetLightControlEnabled(true, false);
   if (options_.useTray) CreateTray();
 }
@@ -247,6 +249,18 @@ void CMainWnd::OnCannotOpen(const std::string& path, const std::string& why) {
 void CMainWnd::ShowDeviceNotice(const std::string& text) {
   if (CControlUI* label = Find(mainwnd::kNoticeText)) label->SetText(text);
   if (CControlUI* bar = Find(mainwnd::kNoticeBar)) bar->SetVisible(!text.empty());
+}
+
+// Without the factory profiles every page would stay empty without a word: a broken install is
+// named, with the first file that is missing.
+void CMainWnd::CheckFactoryData() {
+  for (const DeviceEntry& e : devices_) {
+    const std::string path = e.device->GetDefaultProfilePath();
+    if (QFileInfo::exists(QString::fromStdString(path))) continue;
+    DebugLog("factory profile missing: %s", path.c_str());
+    ShowDeviceNotice(CResourceManager::GetInstance().Translate(mainwnd::kFactoryDataMissing) + " " + path);
+    return;
+  }
 }
 
 void CMainWnd::ClearDeviceNotice(const std::string& text) {

@@ -121,6 +121,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void ShowDeviceNotice(const std::string& text);
   // Hides the notice bar when it still shows text (a later notice stays).
   void ClearDeviceNotice(const std::string& text);
+  // Names a missing factory profile in the notice bar.
+  void CheckFactoryData();
 
   // --- Window
   // Fits the window to its screen (DPI 144 on screens above 1500 x 960, else 96) without

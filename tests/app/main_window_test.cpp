@@ -346,6 +346,20 @@ TEST_F(MainWindowTest, MouseDpiEditEndToEndAndAcrossARestart) {
   EXPECT_TRUE(polling->IsSelected());
 }
 
+// An install without its factory profiles says so instead of showing empty pages.
+TEST_F(MainWindowTest, MissingFactoryDataIsNamed) {
+  QTemporaryDir empty;
+  qputenv("WHZ04_DATA_DIR", (empty.path() + "/").toUtf8());
+  Start();
+  EXPECT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
+  EXPECT_NE(Find(mainwnd::kNoticeText)->GetText().find(empty.path().toStdString() + "/mouse.Json"),
+            std::string::npos);
+  window_.reset();
+  qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
+  Start();
+  EXPECT_FALSE(Find(mainwnd::kNoticeBar)->IsVisible());
+}
+
 // Stock desktops without a tray: closing must not leave an unreachable hidden window.
 TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidden) {
   Start();
