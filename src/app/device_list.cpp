@@ -52,14 +52,13 @@ void SizePagesByCurrent(CTabLayoutUI* pages) {
 }  // namespace
 
 void CMainWnd::CreateDeviceObjects() {
-  for (size_t row = 0; row < kDeviceKindTable.size(); ++row) {
-    const DeviceKindRow& k = kDeviceKindTable[row];
+  for (const DeviceKindRow& k : kDeviceKindTable) {
     const int slot = FindInterfaceRow(k.vid, k.pid, k.kind, k.role);
-    if (slot >= 0) CreateDeviceOfKind(row, slot);
+    if (slot >= 0) CreateDeviceOfKind(slot);
   }
 }
 
-bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
+bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
   DeviceSlot slot = slots_[static_cast<size_t>(slotIndex)];
   const uint16_t kind = ServingKind(slot.kind);
   if (slot.linked != 0 && slot.linkedIndex < slots_.size()) {
@@ -70,7 +69,6 @@ bool CMainWnd::CreateDeviceOfKind(size_t kindRow, int slotIndex) {
   if (row < 0) return false;
   const DeviceKindRow& k = kDeviceKindTable[static_cast<size_t>(row)];
   const DevicePanelRow& p = kDevicePanelTable[static_cast<size_t>(row)];
-  (void)kindRow;
 
   auto* powerSwitch = Tab(mainwnd::kPowerSwitch);
   auto* pages = Tab(mainwnd::kDeviceSwitch);
@@ -152,13 +150,11 @@ DeviceEntry* CMainWnd::EntryOfItem(const CDeviceOptionUI* item) {
   return nullptr;
 }
 
+// Items are added to the selector as their devices join the list, so both share one order.
 std::vector<CDeviceOptionUI*> CMainWnd::Items() const {
   std::vector<CDeviceOptionUI*> items;
-  auto* layout = dynamic_cast<CContainerUI*>(m_pm.FindControl(mainwnd::kSelectLayout));
-  if (layout == nullptr) return items;
-  for (int i = 0; i < layout->GetCount(); ++i)
-    if (auto* item = static_cast<CDeviceOptionUI*>(layout->GetItemAt(i)->GetInterface(CDeviceOptionUI::kClassName)))
-      items.push_back(item);
+  items.reserve(devices_.size());
+  for (const DeviceEntry& e : devices_) items.push_back(e.item);
   return items;
 }
 

@@ -119,14 +119,8 @@ void InstallFontSet(CPaintManagerUI& manager, const std::string& face) {
   manager.SetFontFace(face);  // re-applies the fonts of the controls already built
 }
 
-std::string SubstituteNumber(const std::string& text, long long number) {
-  const size_t at = text.find("%d");
-  if (at == std::string::npos) return text;
-  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
-}
-
 LanguageSwitcher::LanguageSwitcher(SettingsStore& settings, std::string cataloguePath)
-    : settings_(settings), cataloguePath_(std::move(cataloguePath)) {}
+    : settings_(settings), catalogue_(ReadLanguageCatalogue(cataloguePath)) {}
 
 bool LanguageSwitcher::ApplyLanguage(int index, const std::vector<CPaintManagerUI*>& managers) {
   if (index == current_) return false;
@@ -142,12 +136,11 @@ bool LanguageSwitcher::ApplyLanguage(int index, const std::vector<CPaintManagerU
     }
   }
   current_ = index;
-  const std::vector<LanguageEntry> catalogue = ReadLanguageCatalogue(cataloguePath_);
-  if (index < 0 || index >= static_cast<int>(catalogue.size()) || catalogue[static_cast<size_t>(index)].id < 0) {
+  if (index < 0 || index >= static_cast<int>(catalogue_.size()) || catalogue_[static_cast<size_t>(index)].id < 0) {
     DebugLog("language %d is not in the catalogue; texts unchanged", index);
     return true;
   }
-  const LanguageEntry& entry = catalogue[static_cast<size_t>(index)];
+  const LanguageEntry& entry = catalogue_[static_cast<size_t>(index)];
   currentName_ = entry.name;
   const std::string path = LanguageFilePath(entry.file);
   if (path.empty() || !CResourceManager::GetInstance().LoadLanguage(path)) {

@@ -53,14 +53,12 @@ std::string FontFaceForLanguage(int index);
 // Replaces the manager's font table by the interface set in that face.
 void InstallFontSet(CPaintManagerUI& manager, const std::string& face);
 
-// Replaces the first "%d" of a translated text by the number; every other '%' stays as it is,
-// so a translation can never act as a format.
-std::string SubstituteNumber(const std::string& text, long long number);
-
 class LanguageSwitcher {
  public:
   LanguageSwitcher(SettingsStore& settings, std::string cataloguePath = LanguageCataloguePath());
 
+  // The catalogue, read once when the switcher is made.
+  const std::vector<LanguageEntry>& Catalogue() const { return catalogue_; }
   // -1 until a language was applied.
   int CurrentIndex() const { return current_; }
   const std::string& CurrentName() const { return currentName_; }
@@ -73,7 +71,7 @@ class LanguageSwitcher {
 
  private:
   SettingsStore& settings_;
-  std::string cataloguePath_;
+  std::vector<LanguageEntry> catalogue_;
   int current_ = -1;
   std::string currentName_;
 };

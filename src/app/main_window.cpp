@@ -98,7 +98,7 @@ void CMainWnd::InitWindow() {
   const std::string icon = CResourceManager::GetInstance().ResolvePath(mainwnd::kAppIcon);
   GetHWND()->setWindowIcon(QIcon(QString::fromStdString(icon)));
   CResourceManager::GetInstance().LoadLanguage(LanguageFilePath(kStartLanguageFile));
-  language_->ApplyLanguage(GetLanguageIndex(*settings_, ReadLanguageCatalogue()), {&m_pm});
+  language_->ApplyLanguage(GetLanguageIndex(*settings_, language_->Catalogue()), {&m_pm});
   const auto& table = SupportedInterfaces();
   slots_.assign(table.begin(), table.end());
   const ScreenPixels screen = PrimaryScreenPixels();

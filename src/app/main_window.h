@@ -168,7 +168,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
 
  private:
   void CreateDeviceObjects();
-  bool CreateDeviceOfKind(size_t kindRow, int slotIndex);
+  bool CreateDeviceOfKind(int slotIndex);
   // The page's profile panel: bound to the device unless the page did it itself; a profile
   // the panel chooses by itself is switched to like a choice in the combo.
   void BindProfilePanel(COrvaneUSBDevice* device);

@@ -149,4 +149,10 @@ bool IsSafeFileId(std::string_view id) {
   return true;
 }
 
+std::string SubstituteNumber(const std::string& text, long long number) {
+  const size_t at = text.find("%d");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+}
+
 }  // namespace whz

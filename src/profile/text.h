@@ -37,4 +37,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // 200 bytes, no '/' or '\\', no "..", no control characters.
 bool IsSafeFileId(std::string_view id);
 
+// Replaces the first "%d" of a translated text by the number; every other '%' stays as it is,
+// so a translation can never act as a format.
+std::string SubstituteNumber(const std::string& text, long long number);
+
 }  // namespace whz

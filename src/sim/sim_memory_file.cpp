@@ -1,11 +1,10 @@
 #include "sim/sim_memory_file.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include "common/log.h"
+#include "profile/json_file.h"
 
 namespace whz {
 namespace {
@@ -28,7 +27,7 @@ uint32_t GetU32(const std::string& in, size_t at) {
 
 }  // namespace
 
-bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::string* error) {
+std::string SimMemoryBytes(const SimFirmware& firmware) {
   std::string out(kMagic, kMagicSize);
   for (MemoryRegion region : kKeptRegions) {
     const std::vector<uint8_t>& memory = firmware.Memory(region);
@@ -36,27 +35,18 @@ bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::st
     PutU32(out, static_cast<uint32_t>(memory.size()));
     out.append(memory.begin(), memory.end());
   }
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file.flush()) {
-      if (error != nullptr) *error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    if (error != nullptr) *error = "cannot replace " + path;
-    return false;
-  }
-  return true;
+  return out;
+}
+
+bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::string* error) {
+  if (WriteFileAtomic(path, SimMemoryBytes(firmware))) return true;
+  if (error != nullptr) *error = "cannot write " + path;
+  return false;
 }
 
 bool LoadSimMemory(SimFirmware& firmware, const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  const std::string in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string in;
+  if (ReadFileBytes(path, &in) != FileStatus::Ok) return false;
   if (in.compare(0, kMagicSize, kMagic, kMagicSize) != 0) return false;
   // Check the whole file before changing anything: a stale layout keeps the factory memory.
   std::vector<std::pair<MemoryRegion, size_t>> found;
@@ -77,12 +67,19 @@ bool LoadSimMemory(SimFirmware& firmware, const std::string& path) {
 
 void KeepSimMemory(SimDevice& device, const std::string& folder) {
   const std::string path = folder + device.Serial() + ".mem";
-  device.WithFirmware([&](SimFirmware& firmware) { return LoadSimMemory(firmware, path); });
-  device.SetFrameObserver([&device, path](const SimFrameRecord& record) {
+  // What the file holds: a session that changed nothing (the start-up reads) writes nothing.
+  auto stored = std::make_shared<std::string>(device.WithFirmware([&](SimFirmware& firmware) {
+    LoadSimMemory(firmware, path);
+    return SimMemoryBytes(firmware);
+  }));
+  device.SetFrameObserver([&device, path, stored](const SimFrameRecord& record) {
     if (record.command != frame::kEndSession) return;
-    std::string error;
-    if (!device.WithFirmware([&](SimFirmware& f) { return SaveSimMemory(f, path, &error); })) {
-      DebugLog("demo device %s: %s", device.Serial().c_str(), error.c_str());
+    std::string bytes = device.WithFirmware([](SimFirmware& f) { return SimMemoryBytes(f); });
+    if (bytes == *stored) return;
+    if (WriteFileAtomic(path, bytes)) {
+      *stored = std::move(bytes);
+    } else {
+      DebugLog("demo device %s: cannot write %s", device.Serial().c_str(), path.c_str());
     }
   });
 }

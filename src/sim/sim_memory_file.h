@@ -9,8 +9,11 @@
 
 namespace whz {
 
-// Writes the device's writable memories to path (through a temporary file and a rename, so a
-// crash never leaves half a file). False with error set when it cannot be written.
+// The file's bytes for the device's writable memories.
+std::string SimMemoryBytes(const SimFirmware& firmware);
+
+// Writes the device's writable memories to path (atomically: a crash never leaves half a
+// file). False with error set when it cannot be written.
 bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::string* error);
 
 // Replaces the device's writable memories by those stored at path. A missing file, a file of
@@ -19,7 +22,7 @@ bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::st
 bool LoadSimMemory(SimFirmware& firmware, const std::string& path);
 
 // Loads device's memory from folder + serial + ".mem", then saves it there after every ended
-// session (the moment a configuration change is complete).
+// session (the moment a configuration change is complete) that changed it.
 void KeepSimMemory(SimDevice& device, const std::string& folder);
 
 }  // namespace whz

@@ -153,14 +153,6 @@ TEST_F(LanguageTest, ApplyLanguageSwitchesFontsTextsAndTheStoredNumber) {
   EXPECT_EQ(settings.GetInt(kLanguageSetting), 2052);
 }
 
-TEST(SubstituteNumberTest, OnlyTheFirstPercentDTakesTheNumber) {
-  struct Case { const char* text; const char* expected; };
-  for (const Case& c : {Case{"error %d.", "error -7."}, Case{"%s and %d", "%s and -7"}, Case{"%d%d", "-7%d"},
-                        Case{"none", "none"}, Case{"%n %x %", "%n %x %"}, Case{"", ""}}) {
-    EXPECT_EQ(SubstituteNumber(c.text, -7), c.expected) << c.text;
-  }
-}
-
 TEST(LanguageFilesTest, BothLanguagesDefineTheSameKeysWithSafeTexts) {
   const auto chinese = KeysOf(kSkin + "lang/lan_cn.xml");
   const auto english = KeysOf(kSkin + "lang/lan_en.xml");

@@ -79,5 +79,13 @@ TEST(TextChecks, BlankCaseAndFileIds) {
   EXPECT_FALSE(IsSafeFileId(std::string(201, 'a')));
 }
 
+TEST(SubstituteNumberTest, OnlyTheFirstPercentDTakesTheNumber) {
+  struct Case { const char* text; const char* expected; };
+  for (const Case& c : {Case{"error %d.", "error -7."}, Case{"%s and %d", "%s and -7"}, Case{"%d%d", "-7%d"},
+                        Case{"none", "none"}, Case{"%n %x %", "%n %x %"}, Case{"", ""}}) {
+    EXPECT_EQ(SubstituteNumber(c.text, -7), c.expected) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace whz

@@ -154,9 +154,8 @@ bool SplitAtLastUnderscore(std::string_view name, std::string_view* prefix, int*
 }
 
 std::string SubstituteNumber(const std::string& text, long number) {
-  const size_t at = text.find("%d");
-  if (at == std::string::npos) return text + " " + std::to_string(number);
-  return text.substr(0, at) + std::to_string(number) + text.substr(at + 2);
+  if (text.find("%d") == std::string::npos) return text + " " + std::to_string(number);
+  return whz::SubstituteNumber(text, number);
 }
 
 }  // namespace whz::route
