@@ -124,8 +124,7 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
 }
 
 void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device) {
-  CControlUI* control = device->ProfilePanel();
-  auto* panel = control != nullptr ? static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile")) : nullptr;
+  CDeviceProfileUI* panel = ProfilePanelOf(*device);
   if (panel == nullptr) return;
   if (panel->GetStore() == nullptr) device->BindProfilePanel();
   device->SetProfileChosenHandler([this](COrvaneUSBDevice* chosen) {
@@ -136,18 +135,6 @@ void CMainWnd::BindProfilePanel(COrvaneUSBDevice* device) {
     chosen->LoadProfile();
     chosen->RefreshView();
   });
-}
-
-DeviceEntry* CMainWnd::EntryOf(const COrvaneUSBDevice* device) {
-  for (DeviceEntry& e : devices_)
-    if (e.device == device) return &e;
-  return nullptr;
-}
-
-DeviceEntry* CMainWnd::EntryOfItem(const CDeviceOptionUI* item) {
-  for (DeviceEntry& e : devices_)
-    if (e.item == item) return &e;
-  return nullptr;
 }
 
 // Items are added to the selector as their devices join the list, so both share one order.

@@ -186,8 +186,6 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void RebuildTrayMenu();
   void StopDeviceActivity();
   void CloseChildWindows();
-  DeviceEntry* EntryOf(const COrvaneUSBDevice* device);
-  DeviceEntry* EntryOfItem(const CDeviceOptionUI* item);
   std::vector<CDeviceOptionUI*> Items() const;
   CTabLayoutUI* Tab(const char* name) const;
   CControlUI* Find(const char* name) const;

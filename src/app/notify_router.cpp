@@ -46,10 +46,4 @@ bool NotifyRouter::Matches(const std::string& type, const std::string& name) con
   return Find(type, name, &index) != nullptr;
 }
 
-std::vector<std::string> NotifyRouter::Names() const {
-  std::vector<std::string> names;
-  for (const Row& row : rows_) names.push_back(row.name);
-  return names;
-}
-
 }  // namespace whz

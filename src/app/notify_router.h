@@ -38,8 +38,6 @@ class NotifyRouter {
   bool Route(TNotifyUI& msg) const;
   // True when a row matches (without running it).
   bool Matches(const std::string& type, const std::string& name) const;
-  // Every name and prefix the table routes (for the skin check).
-  std::vector<std::string> Names() const;
 
  private:
   struct Row {
