@@ -14,11 +14,6 @@ namespace whz {
 
 namespace {
 
-template <class T>
-CControlUI* Make(QWidget* parent) {
-  return new T(parent);
-}
-
 constexpr QRgb kBandFill = 0x460099FF;
 constexpr QRgb kBandFrame = 0xFF0099FF;
 constexpr int kRingInset = 10;
@@ -49,16 +44,16 @@ class BandOverlay : public QWidget {
 
 void RegisterCustomControls() {
   const std::pair<const char*, CControlUI* (*)(QWidget*)> table[] = {
-      {"SelectPanel", Make<CSelectPanelUI>},
-      {"DeviceKeyButton", Make<CDeviceKeyButtonUI>},
-      {"CircleProgress", Make<CCircleProgressUI>},
-      {"HandImgButton", Make<CHandImgButtonUI>},
-      {"HandImgSelectButton", Make<CHandImgSelectButtonUI>},
-      {"RedioMacroButton", Make<CRedioMacroButtonUI>},
-      {"ComboEditContainerElement", Make<CComboEditContainerElementUI>},
-      {"UpdateInfoListItemUI", Make<CUpdateInfoListItemUI>},
-      {"Wnd", Make<CWndUI>},
-      {"ChartView", Make<CChartViewUI>},
+      {"SelectPanel", MakeControl<CSelectPanelUI>},
+      {"DeviceKeyButton", MakeControl<CDeviceKeyButtonUI>},
+      {"CircleProgress", MakeControl<CCircleProgressUI>},
+      {"HandImgButton", MakeControl<CHandImgButtonUI>},
+      {"HandImgSelectButton", MakeControl<CHandImgSelectButtonUI>},
+      {"RedioMacroButton", MakeControl<CRedioMacroButtonUI>},
+      {"ComboEditContainerElement", MakeControl<CComboEditContainerElementUI>},
+      {"UpdateInfoListItemUI", MakeControl<CUpdateInfoListItemUI>},
+      {"Wnd", MakeControl<CWndUI>},
+      {"ChartView", MakeControl<CChartViewUI>},
   };
   for (const auto& [name, make] : table) CDialogBuilder::RegisterControl(name, make);
 }
@@ -111,8 +106,6 @@ void CDeviceKeyButtonUI::SetAttribute(const std::string& name, const std::string
     SetLightImage(value);
   } else if (name == "keysetimage") {
     SetKeysetImage(value);
-  } else if (name == "gmnametextcolor") {
-    // Accepted for the skins' sake; it changes nothing.
   } else {
     CButtonUI::SetAttribute(name, value);
   }
@@ -351,18 +344,20 @@ void CHandImgSelectButtonUI::paintEvent(QPaintEvent* event) {
   DrawImageString(painter, rect(), drawn_);
 }
 
-void CHandImgSelectButtonUI::mousePressEvent(QMouseEvent* event) {
-  CButtonUI::mousePressEvent(event);
+void CHandImgSelectButtonUI::BeginPan(const QMouseEvent* event) {
   if (!isEnabled() || event->button() != Qt::LeftButton) return;
   origin_ = event->position().toPoint();
   dragging_ = true;
 }
 
+void CHandImgSelectButtonUI::mousePressEvent(QMouseEvent* event) {
+  CButtonUI::mousePressEvent(event);
+  BeginPan(event);
+}
+
 void CHandImgSelectButtonUI::mouseDoubleClickEvent(QMouseEvent* event) {
   CButtonUI::mouseDoubleClickEvent(event);
-  if (!isEnabled() || event->button() != Qt::LeftButton) return;
-  origin_ = event->position().toPoint();
-  dragging_ = true;
+  BeginPan(event);
 }
 
 void CHandImgSelectButtonUI::mouseMoveEvent(QMouseEvent* event) {
@@ -396,14 +391,6 @@ void* CRedioMacroButtonUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "RedioMacroButton") ? this : CButtonUI::GetInterface(name);
 }
 
-void CRedioMacroButtonUI::SetAttribute(const std::string& name, const std::string& value) {
-  if (name == "redioimage") {
-    redioImage_ = value;
-  } else {
-    CButtonUI::SetAttribute(name, value);
-  }
-}
-
 // ---- list elements
 
 CComboEditContainerElementUI::CComboEditContainerElementUI(QWidget* parent) : CListContainerElementUI(parent) {
@@ -421,12 +408,6 @@ void* CComboEditContainerElementUI::GetInterface(const std::string& name) {
 
 void CComboEditContainerElementUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_TIMER) SendNotify(notify::kTimer, event.wParam, event.lParam);
-}
-
-void CComboEditContainerElementUI::SetAttribute(const std::string& name, const std::string& value) {
-  // The state images of the row are the style sheet's business.
-  if (name == "normalimage" || name == "hotimage" || name == "selectedimage") return;
-  CListContainerElementUI::SetAttribute(name, value);
 }
 
 CUpdateInfoListItemUI::CUpdateInfoListItemUI(QWidget* parent) : CListContainerElementUI(parent) {}

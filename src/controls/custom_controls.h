@@ -149,6 +149,8 @@ class CHandImgSelectButtonUI : public CButtonUI {
  private:
   void FitWindow();
   void Rebuild();
+  // A left press or double click starts a drag that pans the picture.
+  void BeginPan(const QMouseEvent* event);
   std::string handImage_;
   std::string drawn_;
   QSize imageSize_;
@@ -162,11 +164,6 @@ class CRedioMacroButtonUI : public CButtonUI {
   explicit CRedioMacroButtonUI(QWidget* parent = nullptr);
   std::string GetClass() const override { return "RedioMacroButton"; }
   void* GetInterface(const std::string& name) override;
-  std::string GetRedioImage() const { return redioImage_; }
-  void SetAttribute(const std::string& name, const std::string& value) override;
-
- private:
-  std::string redioImage_;
 };
 
 // A row of the macro list built from its own skin, with "text1", "text2" and "delay_edit".
@@ -179,7 +176,6 @@ class CComboEditContainerElementUI : public CListContainerElementUI {
   CControlUI* GetText2() const { return text2_; }
   CControlUI* GetDelayEdit() const { return delayEdit_; }
   void DoEvent(TEventUI& event) override;
-  void SetAttribute(const std::string& name, const std::string& value) override;
 
  private:
   CControlUI* text1_ = nullptr;

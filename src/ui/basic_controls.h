@@ -43,13 +43,7 @@ class CButtonUI : public UiWidget<QPushButton> {
 
   void SetImage(Look look, const std::string& image);
   std::string GetImage(Look look) const;
-  void SetNormalImage(const std::string& image) { SetImage(Look::Normal, image); }
-  void SetHotImage(const std::string& image) { SetImage(Look::Hot, image); }
-  void SetPushedImage(const std::string& image) { SetImage(Look::Pushed, image); }
-  void SetDisabledImage(const std::string& image) { SetImage(Look::Disabled, image); }
   void SetForeImage(const std::string& image) { SetImage(Look::Fore, image); }
-  std::string GetNormalImage() const { return GetImage(Look::Normal); }
-  std::string GetForeImage() const { return GetImage(Look::Fore); }
 
   bool Activate() override;
   void SetAttribute(const std::string& name, const std::string& value) override;
@@ -86,8 +80,6 @@ class COptionUI : public CButtonUI {
   void SetBindTabLayoutIndex(int index) { bindTabIndex_ = index; }
   std::string GetBindTabLayoutName() const { return bindTabName_; }
   int GetBindTabLayoutIndex() const { return bindTabIndex_; }
-  void SetSelectedImage(const std::string& image) { SetImage(Look::Selected, image); }
-  std::string GetSelectedImage() const { return GetImage(Look::Selected); }
 
   bool Activate() override;
   void SetAttribute(const std::string& name, const std::string& value) override;

@@ -183,8 +183,6 @@ void* CTabLayoutUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "TabLayout") ? this : CContainerUI::GetInterface(name);
 }
 
-bool CTabLayoutUI::Add(CControlUI* control) { return AddAt(control, count()); }
-
 bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || index < 0 || index > count()) return false;
   insertWidget(index, control->GetWidget());
@@ -193,8 +191,6 @@ bool CTabLayoutUI::AddAt(CControlUI* control, int index) {
   return true;
 }
 
-bool CTabLayoutUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
-
 bool CTabLayoutUI::RemoveAt(int index) {
   CControlUI* page = GetItemAt(index);
   if (page == nullptr) return false;
@@ -202,10 +198,6 @@ bool CTabLayoutUI::RemoveAt(int index) {
   page->MarkRemoved();
   UpdatePageFlags();
   return true;
-}
-
-void CTabLayoutUI::RemoveAll() {
-  while (count() > 0) RemoveAt(count() - 1);
 }
 
 int CTabLayoutUI::GetCount() const { return count(); }

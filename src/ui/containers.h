@@ -90,11 +90,8 @@ class CTabLayoutUI : public UiWidget<QStackedWidget, CContainerUI> {
   std::string GetClass() const override { return "TabLayout"; }
   void* GetInterface(const std::string& name) override;
 
-  bool Add(CControlUI* control) override;
   bool AddAt(CControlUI* control, int index) override;
-  bool Remove(CControlUI* control) override;
   bool RemoveAt(int index) override;
-  void RemoveAll() override;
   int GetCount() const override;
   CControlUI* GetItemAt(int index) const override;
   int GetItemIndex(CControlUI* control) const override;

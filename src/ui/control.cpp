@@ -7,11 +7,11 @@
 #include <QStyle>
 #include <QWindow>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include "profile/text.h"
 #include "ui/image.h"
 #include "ui/paint_manager.h"
 #include "ui/resource_manager.h"
@@ -51,13 +51,7 @@ bool ParseInts(const std::string& text, int* out, int count) {
   return read > 0;
 }
 
-bool EqualsNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool EqualsNoCase(const std::string& a, const std::string& b) { return EqualsIgnoreCase(a, b); }
 
 bool ParseBool(const std::string& text) {
   return EqualsNoCase(text, "true") || text == "1" || EqualsNoCase(text, "yes");
@@ -282,7 +276,7 @@ void CControlUI::ApplyFont() {
 }
 
 void CControlUI::ApplyScale() {
-  if (fixedWidth_ >= 0 || fixedHeight_ >= 0 || float_) ApplyFixedSize();
+  ReapplyFixedSize();
   ApplyFont();
 }
 
@@ -323,8 +317,6 @@ void CControlUI::SetAttribute(const std::string& name, const std::string& value)
     SetToolTip(value);
   } else if (name == "userdata") {
     SetUserData(value);
-  } else if (name == "tag") {
-    SetTag(static_cast<uintptr_t>(std::strtoull(value.c_str(), nullptr, 10)));
   } else if (name == "bkcolor") {
     SetBkColor(ParseColor(value));
   } else if (name == "bkimage") {

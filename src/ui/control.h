@@ -59,8 +59,6 @@ class CControlUI {
 
   void SetUserData(const std::string& data) { userData_ = data; }
   std::string GetUserData() const { return userData_; }
-  void SetTag(uintptr_t tag) { tag_ = tag; }
-  uintptr_t GetTag() const { return tag_; }
 
   // Colours are 0xAARRGGBB. The background colour is drawn and also serves as data.
   void SetBkColor(uint32_t argb);
@@ -166,7 +164,6 @@ class CControlUI {
   std::string toolTip_;
   std::string userData_;
   std::string bkImage_;
-  uintptr_t tag_ = 0;
   uint32_t bkColor_ = 0;
   uint32_t textColor_ = 0;
   int fixedWidth_ = -1;

@@ -29,38 +29,32 @@ namespace {
 
 using Creator = std::function<CControlUI*(QWidget* parent)>;
 
-// Controls are made with their final parent: re-parenting a widget later makes Qt match it
-// against the style sheet once more.
-template <class T>
-CControlUI* Make(QWidget* parent) {
-  return new T(parent);
-}
-
-// The toolkit's own classes by skin name.
+// The toolkit's own classes by skin name. Controls are made with their final parent:
+// re-parenting a widget later makes Qt match it against the style sheet once more.
 const std::vector<std::pair<const char*, Creator>>& StandardClasses() {
   static const std::vector<std::pair<const char*, Creator>> table = {
-      {"Control", Make<CPlainControlUI>},
-      {"Label", Make<CLabelUI>},
-      {"Text", Make<CTextUI>},
-      {"Button", Make<CButtonUI>},
-      {"Option", Make<COptionUI>},
-      {"CheckBox", Make<CCheckBoxUI>},
-      {"Progress", Make<CProgressUI>},
-      {"Slider", Make<CSliderUI>},
-      {"Edit", Make<CEditUI>},
-      {"RichEdit", Make<CRichEditUI>},
-      {"ColorPalette", Make<CColorPaletteUI>},
-      {"Container", Make<CPlainContainerUI>},
-      {"VerticalLayout", Make<CVerticalLayoutUI>},
-      {"HorizontalLayout", Make<CHorizontalLayoutUI>},
-      {"TabLayout", Make<CTabLayoutUI>},
-      {"List", Make<CListUI>},
-      {"ListLabelElement", Make<CListLabelElementUI>},
-      {"ListContainerElement", Make<CListContainerElementUI>},
-      {"Combo", Make<CComboUI>},
-      {"Menu", Make<CVerticalLayoutUI>},
-      {"MenuElement", Make<CListLabelElementUI>},
-      {"MenuSeparator", Make<CPlainControlUI>},
+      {"Control", MakeControl<CPlainControlUI>},
+      {"Label", MakeControl<CLabelUI>},
+      {"Text", MakeControl<CTextUI>},
+      {"Button", MakeControl<CButtonUI>},
+      {"Option", MakeControl<COptionUI>},
+      {"CheckBox", MakeControl<CCheckBoxUI>},
+      {"Progress", MakeControl<CProgressUI>},
+      {"Slider", MakeControl<CSliderUI>},
+      {"Edit", MakeControl<CEditUI>},
+      {"RichEdit", MakeControl<CRichEditUI>},
+      {"ColorPalette", MakeControl<CColorPaletteUI>},
+      {"Container", MakeControl<CPlainContainerUI>},
+      {"VerticalLayout", MakeControl<CVerticalLayoutUI>},
+      {"HorizontalLayout", MakeControl<CHorizontalLayoutUI>},
+      {"TabLayout", MakeControl<CTabLayoutUI>},
+      {"List", MakeControl<CListUI>},
+      {"ListLabelElement", MakeControl<CListLabelElementUI>},
+      {"ListContainerElement", MakeControl<CListContainerElementUI>},
+      {"Combo", MakeControl<CComboUI>},
+      {"Menu", MakeControl<CVerticalLayoutUI>},
+      {"MenuElement", MakeControl<CListLabelElementUI>},
+      {"MenuSeparator", MakeControl<CPlainControlUI>},
   };
   return table;
 }
@@ -188,7 +182,7 @@ void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::s
   const QSize designerMin = w->minimumSize();
   const QSize designerMax = w->maximumSize();
   const QVariant restext = Attribute(w, "restext");
-  if (restext.isValid()) control->SetResourceText(restext.toBool() || restext.toString() == "true");
+  if (restext.isValid()) control->SetResourceText(restext.toBool());
   for (const QByteArray& property : w->dynamicPropertyNames()) {
     if (!property.startsWith(kSkinAttributePrefix)) continue;
     const QByteArray name = property.mid(static_cast<qsizetype>(std::strlen(kSkinAttributePrefix)));
@@ -202,9 +196,8 @@ void FinishControl(CControlUI* control, IDialogBuilderCallback* callback, std::s
   if (sized && control->GetFixedHeight() < 0 && designerMin.height() == designerMax.height())
     control->SetFixedHeight(designerMin.height());
   if (auto* combo = dynamic_cast<CComboUI*>(control)) {
-    const QVariant rt = Attribute(w, "itemrestext");
     combo->AdoptSkinItems(Attribute(w, "itemuserdata").toString().toStdString(),
-                          rt.isValid() && (rt.toBool() || rt.toString() == "true"));
+                          Attribute(w, "itemrestext").toBool());
   }
   if (auto* container = dynamic_cast<CContainerUI*>(control)) {
     if (dynamic_cast<CTabLayoutUI*>(control) == nullptr && dynamic_cast<CListUI*>(control) == nullptr &&

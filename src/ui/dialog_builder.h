@@ -28,6 +28,12 @@ class IDialogBuilderCallback {
   virtual CControlUI* CreateControl(const std::string& className) = 0;
 };
 
+// A creator for CDialogBuilder::RegisterControl: a new T made inside parent.
+template <class T>
+CControlUI* MakeControl(QWidget* parent) {
+  return new T(parent);
+}
+
 class CDialogBuilder {
  public:
   // Builds the skin (a file or index name, see CResourceManager::FindSkinUiFile). With a

@@ -124,6 +124,30 @@ QRect DestRect(const ImageSpec& spec, const QRect& rect, const QPainter& painter
   return zoomed.translated(rect.topLeft());
 }
 
+QString SizeKey(const std::string& image, const QSize& size) {
+  return QString::fromStdString(image) + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+}
+
+// The parsed image rendered at size, cached under key; null when unreadable.
+QImage RenderCached(const ImageSpec& spec, const QString& key, const QSize& size) {
+  if (const QImage* hit = Rendered().Find(key)) return *hit;
+  QImage out = Render(spec, size);
+  if (out.isNull()) return out;
+  return *Rendered().Put(key, std::move(out));
+}
+
+// Where a parsed image goes inside rect, and that place's size in the device's pixels.
+struct Placement {
+  QRect dest;
+  QSize pixels;
+};
+
+Placement Place(const ImageSpec& spec, const QRect& rect, const QPainter& painter) {
+  const QRect dest = DestRect(spec, rect, painter);
+  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  return {dest, (QSizeF(dest.size()) * ratio).toSize()};
+}
+
 }  // namespace
 
 namespace {
@@ -194,23 +218,18 @@ QSize ImageFileSize(const std::string& path) {
 QImage RenderImage(const std::string& image, const QSize& size) {
   const ImageSpec spec = ParseImageString(image);
   if (!spec.valid) return {};
-  const QString key = QString::fromStdString(image) + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
-  if (const QImage* hit = Rendered().Find(key)) return *hit;
-  QImage out = Render(spec, size);
-  if (out.isNull()) return out;
-  return *Rendered().Put(key, std::move(out));
+  return RenderCached(spec, SizeKey(image, size), size);
 }
 
 bool DrawImageString(QPainter& painter, const QRect& rect, const std::string& image) {
   const ImageSpec spec = ParseImageString(image);
   if (!spec.valid) return false;
-  const QRect dest = DestRect(spec, rect, painter);
-  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  const QImage img = RenderImage(image, (QSizeF(dest.size()) * ratio).toSize());
+  const Placement at = Place(spec, rect, painter);
+  const QImage img = RenderCached(spec, SizeKey(image, at.pixels), at.pixels);
   if (img.isNull()) return false;
   const qreal opacity = painter.opacity();
   if (spec.fade < 255) painter.setOpacity(opacity * spec.fade / 255.0);
-  painter.drawImage(dest, img);
+  painter.drawImage(at.dest, img);
   painter.setOpacity(opacity);
   return true;
 }
@@ -219,24 +238,22 @@ bool DrawTintedImage(QPainter& painter, const QRect& rect, const std::string& im
                      int level) {
   const ImageSpec spec = ParseImageString(image);
   if (!spec.valid) return false;
-  const QRect dest = DestRect(spec, rect, painter);
-  const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-  const QSize size = (QSizeF(dest.size()) * ratio).toSize();
+  const Placement at = Place(spec, rect, painter);
   level = std::clamp(level, 0, 255);
-  const QString key = QString::fromStdString(image) +
-                      QStringLiteral("|%1x%2|tint %3 %4").arg(size.width()).arg(size.height())
-                          .arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(level);
-  const QImage* tinted = Rendered().Find(key);
+  const QString key = SizeKey(image, at.pixels);
+  const QString tintKey =
+      key + QStringLiteral("|tint %1 %2").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).arg(level);
+  const QImage* tinted = Rendered().Find(tintKey);
   if (tinted == nullptr) {
-    QImage base = RenderImage(image, size);
+    QImage base = RenderCached(spec, key, at.pixels);
     if (base.isNull()) return false;
     QPainter p(&base);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(base.rect(), QColor::fromRgb(qRed(colour), qGreen(colour), qBlue(colour), level));
     p.end();
-    tinted = Rendered().Put(key, std::move(base));
+    tinted = Rendered().Put(tintKey, std::move(base));
   }
-  painter.drawImage(dest, *tinted);
+  painter.drawImage(at.dest, *tinted);
   return true;
 }
 

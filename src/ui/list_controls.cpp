@@ -49,7 +49,7 @@ bool CListElementBase::HandleRowEvent(CControlUI* self, QEvent* event) {
       return false;
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(event);
-      if (!contextMenu_ || !self->IsEnabled()) return false;
+      if (!self->IsEnabled()) return false;
       const QPoint p = ce->globalPos();
       self->SendNotify(notify::kMenu, static_cast<UiWParam>(p.x()), static_cast<UiLParam>(p.y()));
       return true;
@@ -197,8 +197,6 @@ void CListUI::AdoptSkinRows() {
   for (int i = 0, n = GetCount(); i < n; ++i) AdoptRow(GetItemAt(i));
 }
 
-bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
-
 bool CListUI::AddAt(CControlUI* control, int index) {
   if (control == nullptr || index < 0 || index > GetCount()) return false;
   QBoxLayout* box = Box();
@@ -210,24 +208,14 @@ bool CListUI::AddAt(CControlUI* control, int index) {
   return true;
 }
 
-bool CListUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
-
 bool CListUI::RemoveAt(int index) {
-  CControlUI* row = GetItemAt(index);
-  if (row == nullptr) return false;
-  Box()->removeWidget(row->GetWidget());
-  row->MarkRemoved();
+  if (!CContainerUI::RemoveAt(index)) return false;
   if (curSel_ == index) {
     curSel_ = -1;
   } else if (curSel_ > index) {
     --curSel_;
   }
   return true;
-}
-
-void CListUI::RemoveAll() {
-  while (GetCount() > 0) RemoveAt(GetCount() - 1);
-  curSel_ = -1;
 }
 
 bool CListUI::SelectItem(int index, bool notify) {
@@ -290,8 +278,6 @@ void* CComboUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "Combo") ? this : CContainerUI::GetInterface(name);
 }
 
-bool CComboUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
-
 bool CComboUI::AddAt(CControlUI* control, int index) {
   auto* item = dynamic_cast<CListLabelElementUI*>(control);
   if (item == nullptr || index < 0 || index > GetCount()) return false;
@@ -306,8 +292,6 @@ bool CComboUI::AddAt(CControlUI* control, int index) {
   return true;
 }
 
-bool CComboUI::Remove(CControlUI* control) { return RemoveAt(GetItemIndex(control)); }
-
 bool CComboUI::RemoveAt(int index) {
   if (index < 0 || index >= GetCount()) return false;
   CListLabelElementUI* item = items_[static_cast<size_t>(index)];
@@ -318,10 +302,6 @@ bool CComboUI::RemoveAt(int index) {
   item->combo_ = nullptr;
   item->MarkRemoved();
   return true;
-}
-
-void CComboUI::RemoveAll() {
-  while (!items_.empty()) RemoveAt(GetCount() - 1);
 }
 
 CControlUI* CComboUI::GetItemAt(int index) const {
@@ -394,10 +374,6 @@ void CComboUI::wheelEvent(QWheelEvent* event) {
 void CComboUI::ReloadText() {
   CControlUI::ReloadText();
   for (CListLabelElementUI* item : items_) item->ReloadText();
-}
-
-void CComboUI::SetAttribute(const std::string& name, const std::string& value) {
-  CContainerUI::SetAttribute(name, value);
 }
 
 }  // namespace whz

@@ -24,8 +24,6 @@ class CListElementBase {
   // Whether the row counts as chosen for its hover frame (the default: selected).
   virtual bool IsChosen() const { return selected_; }
   bool IsHot() const { return hot_; }
-  void SetContextMenuEnabled(bool on) { contextMenu_ = on; }
-  bool IsContextMenuEnabled() const { return contextMenu_; }
 
  protected:
   friend class CListUI;
@@ -37,7 +35,6 @@ class CListElementBase {
   CListUI* list_ = nullptr;
   bool selected_ = false;
   bool hot_ = false;
-  bool contextMenu_ = true;
 };
 
 class CListLabelElementUI : public UiWidget<QLabel>, public CListElementBase {
@@ -78,11 +75,8 @@ class CListUI : public UiWidget<QScrollArea, CContainerUI> {
   std::string GetClass() const override { return "List"; }
   void* GetInterface(const std::string& name) override;
 
-  bool Add(CControlUI* control) override;
   bool AddAt(CControlUI* control, int index) override;
-  bool Remove(CControlUI* control) override;
   bool RemoveAt(int index) override;
-  void RemoveAll() override;
 
   int GetCurSel() const { return curSel_; }
   // Selects row index (-1 clears); "itemselect" only when notify is set. False when out of
@@ -118,11 +112,8 @@ class CComboUI : public UiWidget<QComboBox, CContainerUI> {
   void* GetInterface(const std::string& name) override;
 
   // Items must be list-label elements (false otherwise).
-  bool Add(CControlUI* control) override;
   bool AddAt(CControlUI* control, int index) override;
-  bool Remove(CControlUI* control) override;
   bool RemoveAt(int index) override;
-  void RemoveAll() override;
   int GetCount() const override { return static_cast<int>(items_.size()); }
   CControlUI* GetItemAt(int index) const override;
   int GetItemIndex(CControlUI* control) const override;
@@ -137,7 +128,6 @@ class CComboUI : public UiWidget<QComboBox, CContainerUI> {
   // Wraps the items a skin declared (their texts) into elements; the combo's properties
   // "itemuserdata" ("a|b|c", one per item) and "itemrestext" give their data and flag.
   void AdoptSkinItems(const std::string& userData, bool resourceText);
-  void SetAttribute(const std::string& name, const std::string& value) override;
   void ReloadText() override;
 
  protected:

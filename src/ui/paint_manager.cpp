@@ -33,6 +33,13 @@ void CollectControls(const QObject* parent, const QString* name, std::vector<CCo
   }
 }
 
+// The first control under root, of that name when name is given; null when none.
+CControlUI* FirstControl(const QObject* root, const QString* name) {
+  std::vector<CControlUI*> found;
+  CollectControls(root, name, found, true);
+  return found.empty() ? nullptr : found.front();
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() : context_(std::make_unique<QObject>()) {}
@@ -56,25 +63,19 @@ CPaintManagerUI* CPaintManagerUI::FromWidget(const QWidget* widget) {
 CControlUI* CPaintManagerUI::GetRoot() const {
   if (!window_) return nullptr;
   if (CControlUI* self = CControlUI::FromWidget(window_)) return self;
-  std::vector<CControlUI*> found;
-  CollectControls(window_, nullptr, found, true);
-  return found.empty() ? nullptr : found.front();
+  return FirstControl(window_, nullptr);
 }
 
 CControlUI* CPaintManagerUI::FindControl(const std::string& name) const {
   if (!window_) return nullptr;
-  std::vector<CControlUI*> found;
   const QString wanted = QString::fromStdString(name);
-  CollectControls(window_, &wanted, found, true);
-  return found.empty() ? nullptr : found.front();
+  return FirstControl(window_, &wanted);
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByName(const CControlUI* parent, const std::string& name) {
   if (parent == nullptr) return nullptr;
-  std::vector<CControlUI*> found;
   const QString wanted = QString::fromStdString(name);
-  CollectControls(parent->GetWidget(), &wanted, found, true);
-  return found.empty() ? nullptr : found.front();
+  return FirstControl(parent->GetWidget(), &wanted);
 }
 
 std::vector<CControlUI*> CPaintManagerUI::FindControls(const std::string& name) const {

@@ -157,7 +157,6 @@ bool CResourceManager::LoadLanguage(const std::string& path) {
     return false;
   }
   texts_ = std::move(texts);
-  languageFile_ = path;
   ReloadTexts();
   return true;
 }
@@ -177,7 +176,6 @@ void CResourceManager::ReloadTexts() const {
 void CResourceManager::Clear() {
   texts_.clear();
   index_.clear();
-  languageFile_.clear();
 }
 
 }  // namespace whz

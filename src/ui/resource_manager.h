@@ -40,7 +40,6 @@ class CResourceManager {
   // Loads a language file (<Language><Text key="k">text</Text>...</Language>) and re-reads
   // every resource text of every window. False (texts unchanged) when it cannot be read.
   bool LoadLanguage(const std::string& path);
-  std::string GetLanguageFile() const { return languageFile_; }
   // Text of key, or the key itself when the language has no such text.
   std::string Translate(const std::string& key) const;
   bool HasText(const std::string& key) const { return texts_.count(key) != 0; }
@@ -52,7 +51,6 @@ class CResourceManager {
   CResourceManager() = default;
   void ApplyStyleSheet() const;
   std::string skinFolder_;
-  std::string languageFile_;
   std::string styleSheet_;
   std::map<std::string, std::string> index_;
   std::map<std::string, std::string> texts_;
