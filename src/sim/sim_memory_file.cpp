@@ -1,11 +1,11 @@
 #include "sim/sim_memory_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 #include "common/log.h"
+#include "profile/json_file.h"
 
 namespace whz {
 namespace {
@@ -36,18 +36,8 @@ bool SaveSimMemory(const SimFirmware& firmware, const std::string& path, std::st
     PutU32(out, static_cast<uint32_t>(memory.size()));
     out.append(memory.begin(), memory.end());
   }
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    if (!file.flush()) {
-      if (error != nullptr) *error = "cannot write " + temporary;
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    if (error != nullptr) *error = "cannot replace " + path;
+  if (!WriteFileAtomic(path, out)) {
+    if (error != nullptr) *error = "cannot write " + path;
     return false;
   }
   return true;
