@@ -26,10 +26,9 @@ bool DeviceDiscovery::RunPass(std::stop_token stop) {
   if (listed) {
     const std::set<std::string> present(paths.begin(), paths.end());
     // Paths that went away may come back as a new plug: they are tried again then.
-    for (auto it = failed_.begin(); it != failed_.end();)
-      it = present.count(*it) != 0 ? std::next(it) : failed_.erase(it);
-    for (auto it = reported_.begin(); it != reported_.end();)
-      it = present.count(*it) != 0 ? std::next(it) : reported_.erase(it);
+    const auto vanished = [&present](const std::string& path) { return present.count(path) == 0; };
+    std::erase_if(failed_, vanished);
+    std::erase_if(reported_, vanished);
     // Removals first, so that a device replugged between two passes is taken in one pass.
     CheckRemovals(present, stop);
     if (!slots_.AllSlotsTaken()) ClaimNewInterfaces(paths, stop);

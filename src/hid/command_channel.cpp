@@ -111,16 +111,6 @@ int CCommandChannel::Transact(const uint8_t* request, size_t requestLength, uint
   return result;
 }
 
-int CCommandChannel::TransactQuiet(const uint8_t* request, size_t requestLength, uint8_t* reply,
-                                   size_t replyLength, uint32_t* bytesRead) {
-  if (bytesRead != nullptr) *bytesRead = 0;
-  if (!IsOpen()) return frame::kNoReply;
-  frame::Bytes out;
-  CopyRequest(out, request, requestLength);
-  std::lock_guard io(ioLock_);
-  return Exchange(out, reply, replyLength, bytesRead, kTimeoutMs, 1);
-}
-
 int CCommandChannel::SendFrame(Lane lane, uint8_t command, uint32_t offset,
                                const uint8_t* payload, size_t length, uint8_t* readInto) {
   frame::Bytes request;
@@ -196,15 +186,15 @@ int CCommandChannel::WriteKeyLightBlock(const uint8_t* bytes, size_t length, uin
 int CCommandChannel::SendLedFrame(const uint8_t* bytes, size_t length) {
   if (!FitsOffsets(0, length)) return frame::kNoReply;
   for (size_t position = 0; position < length; position += frame::kMaxPayload) {
-    const size_t chunk = std::min(frame::kMaxPayload, length - position);
-    frame::Bytes request;
-    frame::BuildRequest(request, frame::kSendLedFrame, static_cast<uint16_t>(position),
-                        bytes + position, chunk);
     if (IsBusy()) {
       DebugLog("%s", kDroppedLedLine);
       continue;
     }
     if (SlowMode()) continue;
+    const size_t chunk = std::min(frame::kMaxPayload, length - position);
+    frame::Bytes request;
+    frame::BuildRequest(request, frame::kSendLedFrame, static_cast<uint16_t>(position),
+                        bytes + position, chunk);
 
     std::lock_guard stream(streamLock_);
     if (!IsOpen()) return frame::kNoReply;

@@ -68,9 +68,6 @@ class CCommandChannel {
   // 0 when closed or no matching reply in time; -1 when the request could not be written.
   int Transact(const uint8_t* request, size_t requestLength, uint8_t* reply, size_t replyLength,
                uint32_t* bytesRead);
-  // Transact without the busy mark, logging or second read, always with the 1000 ms time-out.
-  int TransactQuiet(const uint8_t* request, size_t requestLength, uint8_t* reply,
-                    size_t replyLength, uint32_t* bytesRead);
 
   // Command primitives: results as listed at the top of this file.
   int BeginSession();

@@ -12,20 +12,21 @@ struct CHidInterface::Parsed {
 };
 
 // A transfer in flight: holds the connection so that Close cannot release it meanwhile, and
-// lets Close wait until the transfer has left the back end.
+// lets Close wait until the transfer has left the back end. pending (when given) is set
+// while the transfer runs.
 class CHidInterface::Transfer {
  public:
-  Transfer(CHidInterface& owner, std::atomic<bool>& pending) : owner_(owner), pending_(pending) {
+  Transfer(CHidInterface& owner, std::atomic<bool>* pending) : owner_(owner), pending_(pending) {
     std::lock_guard lock(owner_.connectionLock_);
     if (!owner_.connection_) return;
     connection_ = owner_.connection_;
     ++owner_.transfersInFlight_;
     counted_ = true;
-    pending_.store(true, std::memory_order_relaxed);
+    if (pending_) pending_->store(true, std::memory_order_relaxed);
   }
   ~Transfer() {
     if (!counted_) return;
-    pending_.store(false, std::memory_order_relaxed);
+    if (pending_) pending_->store(false, std::memory_order_relaxed);
     // Let go first, so that Close releases the connection on its own thread.
     connection_.reset();
     std::lock_guard lock(owner_.connectionLock_);
@@ -38,7 +39,7 @@ class CHidInterface::Transfer {
 
  private:
   CHidInterface& owner_;
-  std::atomic<bool>& pending_;
+  std::atomic<bool>* pending_;
   std::shared_ptr<HidConnection> connection_;
   bool counted_ = false;
 };
@@ -73,12 +74,10 @@ void CHidInterface::FreePaths() {
   pathCursor_ = 0;
 }
 
-bool CHidInterface::Open(const std::string& path, bool forRead, bool forWrite, bool overlapped,
-                         bool exclusive) {
+bool CHidInterface::Open(const std::string& path, bool forRead, bool forWrite,
+                         bool /*overlapped*/, bool /*exclusive*/) {
   openForRead_ = forRead;
   openForWrite_ = forWrite;
-  openOverlapped_ = overlapped;
-  openExclusive_ = exclusive;
   devicePath_ = path;
   return Reopen();
 }
@@ -147,8 +146,6 @@ bool CHidInterface::ReadCapabilities(const HidConnection& connection) {
   caps_ = caps;
   attributes_ = connection.Attributes();
   inputReport_.assign(caps.inputReportByteLength, 0);
-  outputReport_.assign(caps.outputReportByteLength, 0);
-  featureReport_.assign(caps.featureReportByteLength, 0);
   inputItems_ = BuildUsageItems(d, collection, HidReportType::Input);
   outputItems_ = BuildUsageItems(d, collection, HidReportType::Output);
   featureItems_ = BuildUsageItems(d, collection, HidReportType::Feature);
@@ -179,7 +176,7 @@ bool CHidInterface::IsOpen() const {
 int CHidInterface::ReadReport(uint32_t length, uint32_t* bytesRead, uint8_t* buffer,
                               uint32_t timeoutMs) {
   if (bytesRead) *bytesRead = 0;
-  Transfer transfer(*this, readPending_);
+  Transfer transfer(*this, &readPending_);
   if (!transfer.connection() || !buffer || !openForRead_) return 0;
   const uint32_t reportLength = caps_.inputReportByteLength;
   if (reportLength == 0 || length < reportLength) return 0;
@@ -198,7 +195,7 @@ int CHidInterface::ReadReport(uint32_t length, uint32_t* bytesRead, uint8_t* buf
 int CHidInterface::WriteReport(uint32_t length, uint32_t* bytesWritten, const uint8_t* buffer,
                                uint32_t timeoutMs) {
   if (bytesWritten) *bytesWritten = 0;
-  Transfer transfer(*this, writePending_);
+  Transfer transfer(*this, nullptr);
   if (!transfer.connection() || !buffer || length == 0 || !openForWrite_) return 0;
   const uint16_t reportLength = caps_.reportByteLength[size_t(HidReportType::Output)][buffer[0]];
   if (reportLength == 0 || length < reportLength) return 0;

@@ -49,8 +49,8 @@ class CHidInterface {
   size_t PathCount() const { return paths_.size(); }
 
   // Opens path; false (and closed) on failure, with the reason in LastOpenError(). The
-  // overlapped and exclusive flags are kept for Reopen; transfers are always abortable and
-  // opens always shared.
+  // overlapped and exclusive flags change nothing: transfers are always abortable and opens
+  // always shared.
   bool Open(const std::string& path, bool forRead, bool forWrite, bool overlapped, bool exclusive);
   // Opens the stored path again; false (and closed) on failure.
   bool Reopen();
@@ -106,8 +106,6 @@ class CHidInterface {
 
   bool openForRead_ = false;
   bool openForWrite_ = false;
-  bool openOverlapped_ = false;
-  bool openExclusive_ = false;
   std::string devicePath_;
   std::string lastOpenError_;
 
@@ -120,12 +118,11 @@ class CHidInterface {
 
   HidCaps caps_;
   HidAttributes attributes_;
-  std::vector<uint8_t> inputReport_, outputReport_, featureReport_;
+  std::vector<uint8_t> inputReport_;
   std::vector<UsageItem> inputItems_, outputItems_, featureItems_;
   uint32_t interfaceNumber_ = 0;
   uint32_t collectionNumber_ = 0;
   std::atomic<bool> readPending_{false};
-  std::atomic<bool> writePending_{false};
   std::atomic<bool> gone_{false};
 };
 

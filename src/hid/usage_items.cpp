@@ -53,6 +53,21 @@ bool ReportLongEnough(const HidDescriptor& d, HidReportType type, const uint8_t*
   return length >= 1 && length >= d.ReportLength(type, report[0]);
 }
 
+// The raw value of one usage in the report and the field it was read from. Returns a status
+// code, as GetUsageValue.
+uint32_t ReadValue(const HidDescriptor& d, int collection, HidReportType type,
+                   uint16_t usagePage, uint16_t usage, const uint8_t* report, size_t length,
+                   const HidField*& field, uint32_t& value) {
+  if (!report || !ReportLongEnough(d, type, report, length)) return kHidStatusInvalidReportLength;
+  uint32_t element = 0;
+  field = FindValue(d, collection, type, report[0], uint32_t(usagePage) << 16 | usage, element);
+  if (!field) return kHidStatusUsageNotFound;
+  if (!ExtractBits(report, length, field->bitOffset + element * field->bitSize, field->bitSize,
+                   value))
+    return kHidStatusInvalidReportLength;
+  return kHidStatusSuccess;
+}
+
 }  // namespace
 
 uint32_t MaxUsageListLength(const HidDescriptor& d, int collection, HidReportType type,
@@ -130,14 +145,8 @@ uint32_t GetUsages(const HidDescriptor& d, int collection, HidReportType type,
 uint32_t GetUsageValue(const HidDescriptor& d, int collection, HidReportType type,
                        uint16_t usagePage, uint16_t usage, const uint8_t* report, size_t length,
                        uint32_t& value) {
-  if (!report || !ReportLongEnough(d, type, report, length)) return kHidStatusInvalidReportLength;
-  uint32_t element = 0;
-  const HidField* f = FindValue(d, collection, type, report[0],
-                                uint32_t(usagePage) << 16 | usage, element);
-  if (!f) return kHidStatusUsageNotFound;
-  if (!ExtractBits(report, length, f->bitOffset + element * f->bitSize, f->bitSize, value))
-    return kHidStatusInvalidReportLength;
-  return kHidStatusSuccess;
+  const HidField* field = nullptr;
+  return ReadValue(d, collection, type, usagePage, usage, report, length, field, value);
 }
 
 uint32_t GetScaledUsageValue(const HidDescriptor& d, int collection, HidReportType type,
@@ -145,11 +154,11 @@ uint32_t GetScaledUsageValue(const HidDescriptor& d, int collection, HidReportTy
                              size_t length, int32_t& scaled) {
   scaled = 0;
   uint32_t raw = 0;
-  const uint32_t status = GetUsageValue(d, collection, type, usagePage, usage, report, length, raw);
+  const HidField* field = nullptr;
+  const uint32_t status =
+      ReadValue(d, collection, type, usagePage, usage, report, length, field, raw);
   if (status != kHidStatusSuccess) return status;
-  uint32_t element = 0;
-  const HidField& f = *FindValue(d, collection, type, report[0],
-                                 uint32_t(usagePage) << 16 | usage, element);
+  const HidField& f = *field;
   const int64_t v = SignedElement(f, raw);
   int64_t pmin = f.physicalMin, pmax = f.physicalMax;
   if (pmin == 0 && pmax == 0) pmin = f.logicalMin, pmax = f.logicalMax;

@@ -1,7 +1,6 @@
 #include "sim/sim_devices.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "hid/headset_led_report.h"
 
@@ -52,16 +51,6 @@ const std::vector<uint8_t> kKeyboardInterface1Descriptor = {
 };
 
 constexpr uint8_t kMacroUnits = 32;  // macro capacity in 128-byte units (info byte 6)
-
-std::vector<uint8_t> KeyboardDeviceInfo() {
-  std::vector<uint8_t> info(frame::kDeviceInfoSize, 0);
-  info[0] = 0x01;  // kind
-  info[5] = kKeyboardKeyCount;
-  info[6] = kMacroUnits;
-  info[32] = static_cast<uint8_t>(kKeyboardVersion);
-  info[33] = static_cast<uint8_t>(kKeyboardVersion >> 8);
-  return info;
-}
 
 // Factory key table: one 3-byte entry per key (type 0, the key's own index, 0).
 std::vector<uint8_t> KeyboardKeyTable() {
@@ -128,7 +117,7 @@ std::vector<uint8_t> MouseKeyTable() {
   return table;
 }
 
-// Interface 1 of the mouse and the pad: the keyboard's four collections.
+// Interface 1 of the keyboard, the mouse and the pad: four collections.
 SimInterface VendorInterface1() {
   return {1,
           kKeyboardInterface1Descriptor,
@@ -162,24 +151,13 @@ SimDeviceModel KeyboardModel() {
   model.kindName = "keyboard";
   model.attributes = {kKeyboardVendorId, kKeyboardProductId, kKeyboardVersion};
   model.interfaces.push_back({0, kBootKeyboardDescriptor, {{0x01, 0x06, {0}}}, -1, -1});
-  model.interfaces.push_back({1,
-                              kKeyboardInterface1Descriptor,
-                              {{0x01, 0x06, {kKeyboardReportId}},
-                               {0x01, 0x80, {kSystemControlReportId}},
-                               {0x0C, 0x01, {kConsumerReportId}},
-                               {0xFF1C, 0x92, {frame::kReportId}}},
-                              3,
-                              2});
-
-  SimFirmwareConfig& firmware = model.firmware;
-  firmware.layout = kKeyboardMemory;
-  firmware.eventReportId = kConsumerReportId;
-  auto factory = [&firmware](MemoryRegion region) -> std::vector<uint8_t>& {
-    return firmware.factory[static_cast<size_t>(region)];
-  };
-  factory(MemoryRegion::DeviceInfo) = KeyboardDeviceInfo();
-  factory(MemoryRegion::KeyTable) = KeyboardKeyTable();
-  factory(MemoryRegion::LightTable) = KeyboardLightTable();
+  model.interfaces.push_back(VendorInterface1());
+  model.firmware.layout = kKeyboardMemory;
+  model.firmware.eventReportId = kConsumerReportId;
+  Factory(model, MemoryRegion::DeviceInfo) =
+      DeviceInfo(0x01, kKeyboardVersion, kKeyboardKeyCount, kMacroUnits);
+  Factory(model, MemoryRegion::KeyTable) = KeyboardKeyTable();
+  Factory(model, MemoryRegion::LightTable) = KeyboardLightTable();
   return model;
 }
 
