@@ -22,16 +22,6 @@ constexpr const char* kFunctionSwitchName = "device_function_switch";
 constexpr const char* kKeyFunctionSwitchName = "device_key_function_switch";
 constexpr uint32_t kWhiteFullLevel = PackLed(255, 255, 255, 255);
 
-// Every control inside root, in tree order.
-std::vector<CControlUI*> Descendants(CControlUI* root) {
-  std::vector<CControlUI*> out;
-  if (root == nullptr) return out;
-  for (QWidget* w : root->GetWidget()->findChildren<QWidget*>()) {
-    if (CControlUI* c = CControlUI::FromWidget(w)) out.push_back(c);
-  }
-  return out;
-}
-
 void Bind(std::vector<CDeviceKeyButtonUI*>& buttons, long index, CDeviceKeyButtonUI* button) {
   if (index >= 0 && index < static_cast<long>(buttons.size())) buttons[index] = button;
 }
@@ -58,14 +48,32 @@ void COrvaneUSBDevice::Shutdown() {
   engine_->Shutdown();
 }
 
+std::vector<CControlUI*> COrvaneUSBDevice::Descendants(CControlUI* root) {
+  std::vector<CControlUI*> out;
+  if (root == nullptr) return out;
+  for (QWidget* w : root->GetWidget()->findChildren<QWidget*>()) {
+    if (CControlUI* c = CControlUI::FromWidget(w)) out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<CDeviceKeyButtonUI*> COrvaneUSBDevice::KeyButtonsIn(CControlUI* root) {
+  std::vector<CDeviceKeyButtonUI*> out;
+  for (CControlUI* control : Descendants(root)) {
+    if (control->GetClass() != kKeyButtonClass) continue;
+    if (auto* button = static_cast<CDeviceKeyButtonUI*>(control->GetInterface(kKeyButtonClass))) {
+      out.push_back(button);
+    }
+  }
+  return out;
+}
+
 void COrvaneUSBDevice::InitDeviceView() {
   if (selectPanel_ == nullptr) selectPanel_ = FindSubControl(kSelectPanelName);
-  for (CControlUI* control : Descendants(selectPanel_)) {
-    if (control->GetClass() != kKeyButtonClass) continue;
-    auto* button = static_cast<CDeviceKeyButtonUI*>(control->GetInterface(kKeyButtonClass));
+  for (CDeviceKeyButtonUI* button : KeyButtonsIn(selectPanel_)) {
     std::string prefix;
     long index = -1;
-    if (button == nullptr || !SplitIndexedName(control->GetName(), &prefix, &index)) continue;
+    if (!SplitIndexedName(button->GetName(), &prefix, &index)) continue;
     if (prefix == kKeyPrefix) Bind(keyButtons_, index, button);
     if (prefix == kLightPrefix) {
       Bind(ledButtons_, index, button);

@@ -9,7 +9,6 @@
 // by starting the selector item's sync timer. The owner calls Shutdown() before it destroys
 // the page; each kind's destructor calls it too, so no device thread outlives the kind.
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +32,6 @@ class WindowImplBase;
 class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
  public:
   static constexpr const char* kClassName = "OrvaneUSBDevice";
-  static constexpr size_t kKeyTableBytes = 512;
 
   explicit COrvaneUSBDevice(QWidget* parent = nullptr);
   ~COrvaneUSBDevice() override;
@@ -161,9 +159,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   void StartLightThread() { engine_->StartLightThread(); }
   void StopLightThread() { engine_->StopLightThread(); }
 
-  // --- Device image and lists
-  DeviceInfoRecord& DeviceInfo() { return deviceInfo_; }
-  std::array<uint8_t, kKeyTableBytes>& KeyTableImage() { return keyTable_; }
+  // --- Lists
   const LightCatalogues& Catalogues() const { return catalogues_; }
   const std::vector<CDeviceKeyButtonUI*>& LedButtons() const { return ledButtons_; }
   const std::vector<CDeviceKeyButtonUI*>& KeyButtons() const { return keyButtons_; }
@@ -191,6 +187,10 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   void PollDeviceStatus();
   // Shows a packed LED value on a preview button.
   static void ShowLed(CDeviceKeyButtonUI* button, uint32_t packed);
+  // Every control inside root, in tree order (none when root is null).
+  static std::vector<CControlUI*> Descendants(CControlUI* root);
+  // Every DeviceKeyButton inside root, in tree order.
+  static std::vector<CDeviceKeyButtonUI*> KeyButtonsIn(CControlUI* root);
 
  private:
   CTabLayoutUI* FindSwitch(CTabLayoutUI*& cache, const char* name);
@@ -223,8 +223,6 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
 
   std::vector<CDeviceKeyButtonUI*> ledButtons_;
   std::vector<CDeviceKeyButtonUI*> keyButtons_;
-  DeviceInfoRecord deviceInfo_;
-  std::array<uint8_t, kKeyTableBytes> keyTable_{};
   LightCatalogues catalogues_;
 };
 

@@ -14,6 +14,7 @@
 #include "devices/mousepad/orvane_mouse_pad_device.h"
 #include "panels/device_profile/device_profile.h"
 #include "sim/sim_backend.h"
+#include "sync_item.h"
 #include "ui/containers.h"
 #include "ui/dialog_builder.h"
 #include "ui/paint_manager.h"
@@ -21,18 +22,6 @@
 
 namespace whz {
 namespace {
-
-// Stands in for the selector item: records the timers it is given.
-class TimerProbe : public CPlainControlUI {
- public:
-  void DoEvent(TEventUI& event) override {
-    if (event.Type == UIEVENT_TIMER) {
-      fired.push_back(static_cast<uint32_t>(event.wParam));
-      GetManager()->KillTimer(this, static_cast<uint32_t>(event.wParam));
-    }
-  }
-  std::vector<uint32_t> fired;
-};
 
 struct PowerProbe : IDevicePowerPanel {
   void ShowPowerFlag(int flag) override { flags.push_back(flag); }
@@ -56,7 +45,7 @@ class DevicePageTest : public ::testing::Test {
     SetHidBackends({backend_});
     host_ = std::make_unique<QWidget>();
     pm_.Init(host_.get());
-    probe_ = new TimerProbe;
+    probe_ = new test::SyncItem;
     probe_->GetWidget()->setParent(host_.get());
   }
   void TearDown() override {
@@ -96,7 +85,7 @@ class DevicePageTest : public ::testing::Test {
   std::shared_ptr<SimDevice> device_;
   std::unique_ptr<QWidget> host_;
   CPaintManagerUI pm_;
-  TimerProbe* probe_ = nullptr;
+  test::SyncItem* probe_ = nullptr;
   PowerProbe power_;
   COrvaneUSBDevice* page_ = nullptr;
 };

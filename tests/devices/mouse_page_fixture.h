@@ -14,25 +14,13 @@
 #include "devices/device_registration.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "sim/sim_backend.h"
+#include "sync_item.h"
 #include "ui/basic_controls.h"
 #include "ui/dialog_builder.h"
 #include "ui/paint_manager.h"
 #include "ui/resource_manager.h"
 
 namespace whz::test {
-
-// Stands in for the selector item: runs the device's sync request when its timer fires.
-class SyncItem : public CPlainControlUI {
- public:
-  void DoEvent(TEventUI& event) override {
-    if (event.Type != UIEVENT_TIMER) return;
-    GetManager()->KillTimer(this, static_cast<uint32_t>(event.wParam));
-    fired.push_back(static_cast<uint32_t>(event.wParam));
-    if (event.wParam == device::kTimerSyncRequest && page != nullptr) page->OnDeviceSyncRequest();
-  }
-  COrvaneUSBDevice* page = nullptr;
-  std::vector<uint32_t> fired;
-};
 
 class MousePageFixture : public ::testing::Test {
  protected:

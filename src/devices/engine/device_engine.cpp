@@ -106,11 +106,6 @@ bool DeviceEngine::OpenEventChannel(const std::string& path) {
   return true;
 }
 
-bool DeviceEngine::ReopenEventChannel(const std::string& path) {
-  CloseEventChannel();
-  return OpenEventChannel(path);
-}
-
 void DeviceEngine::CloseEventChannel() {
   listener_.Stop();
   if (!event_.IsOpen()) return;

@@ -113,7 +113,6 @@ class DeviceEngine {
   // Opens the event interface (when not open) and starts the listener; false when the
   // interface cannot be opened (no listener then).
   bool OpenEventChannel(const std::string& path);
-  bool ReopenEventChannel(const std::string& path);
   // Stops the listener, then closes the event interface.
   void CloseEventChannel();
   // Called on the listener thread with the delay after which the UI thread should run

@@ -35,7 +35,6 @@ constexpr const char* kPollingRate = "polling_rate_option_";
 constexpr const char* kFunctionHint = "device_tishi_info";
 constexpr const char* kMirrorPrefix = "light_0_";
 constexpr const char* kLogoButton = "logo";
-constexpr const char* kKeyButtonClass = "DeviceKeyButton";
 constexpr const char* kKeyPanel = "KeySetControlItem";
 constexpr const char* kMacroPanel = "MacroControlItem";
 constexpr const char* kShootPanel = "ShootControlItem";
@@ -55,9 +54,6 @@ constexpr SliderValueLabel kSliderValueLabels[] = {
     {kWheelLines, "scroll_speed_value", ""},
 };
 
-constexpr uint8_t kMacroType = 0x70;
-constexpr uint8_t kMacroRepeatType = 0x71;
-
 std::string Indexed(const char* prefix, int index) { return prefix + std::to_string(index); }
 
 }  // namespace
@@ -66,7 +62,7 @@ COrvaneMouseDevice::COrvaneMouseDevice(QWidget* parent)
     : COrvaneMouseDevice(std::make_unique<MouseEngine>(), parent) {}
 
 COrvaneMouseDevice::COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWidget* parent)
-    : COrvaneUSBDevice(std::move(engine), parent),
+    : COrvaneKindDevice(std::move(engine), parent),
       mouseEngine_(static_cast<MouseEngine*>(&Engine())),
       protocol_(CommandChannel()) {
   RippleClear();
@@ -75,10 +71,6 @@ COrvaneMouseDevice::COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWid
 
 // No device thread may run while this kind is destroyed.
 COrvaneMouseDevice::~COrvaneMouseDevice() { Shutdown(); }
-
-void* COrvaneMouseDevice::GetInterface(const std::string& name) {
-  return EqualsNoCase(name, kClassName) ? this : COrvaneUSBDevice::GetInterface(name);
-}
 
 template <class T>
 T* COrvaneMouseDevice::Find(const std::string& name, const char* interfaceName) const {
@@ -124,14 +116,11 @@ void COrvaneMouseDevice::BindSliderValueLabels() {
 
 void COrvaneMouseDevice::BindMirrorButtons() {
   mirrorButtons_.clear();
-  for (QWidget* w : GetSelectPanel()->GetWidget()->findChildren<QWidget*>()) {
-    CControlUI* control = CControlUI::FromWidget(w);
-    if (control == nullptr || control->GetClass() != kKeyButtonClass) continue;
-    auto* button = static_cast<CDeviceKeyButtonUI*>(control->GetInterface(kKeyButtonClass));
+  for (CDeviceKeyButtonUI* button : KeyButtonsIn(GetSelectPanel())) {
     std::string prefix;
     long index = -1;
-    if (control->GetName() == kLogoButton) logoButton_ = button;
-    if (!SplitIndexedName(control->GetName(), &prefix, &index) || prefix != kMirrorPrefix) continue;
+    if (button->GetName() == kLogoButton) logoButton_ = button;
+    if (!SplitIndexedName(button->GetName(), &prefix, &index) || prefix != kMirrorPrefix) continue;
     if (index >= static_cast<long>(mirrorButtons_.size())) mirrorButtons_.resize(index + 1);
     mirrorButtons_[static_cast<size_t>(index)] = button;
   }
@@ -146,9 +135,8 @@ void COrvaneMouseDevice::SelectSettingsPage(int page) {
   auto* options = Find<CContainerUI>(kOptionLayout, "Container");
   if (options == nullptr) return;
   const std::string wanted = Indexed(kSettingsOption, page);
-  for (QWidget* w : options->GetWidget()->findChildren<QWidget*>()) {
-    CControlUI* control = CControlUI::FromWidget(w);
-    auto* option = control == nullptr ? nullptr : static_cast<COptionUI*>(control->GetInterface("Option"));
+  for (CControlUI* control : Descendants(options)) {
+    auto* option = static_cast<COptionUI*>(control->GetInterface("Option"));
     if (option != nullptr) option->Selected(EqualsNoCase(control->GetName(), wanted), false);
   }
 }
@@ -198,9 +186,6 @@ void COrvaneMouseDevice::OnDeviceSyncRequest() {
 
 int COrvaneMouseDevice::ReadDeviceState() {
   if (protocol_.ReadDeviceState() != 1) return 0;
-  DeviceInfo() = protocol_.Info();
-  std::copy(protocol_.KeyTableImage().begin(), protocol_.KeyTableImage().end(),
-            KeyTableImage().begin());
   const DpiLimits limits = protocol_.Dpi();
   for (int s = 0; s < kDpiStages; ++s) {
     if (auto* slider = Find<CSliderUI>(Indexed(kDpiSlider, s), "Slider")) {
@@ -216,8 +201,6 @@ int COrvaneMouseDevice::ReadDeviceState() {
 
 int COrvaneMouseDevice::ReadSettingsFromDevice(int* activeSlot) {
   Engine().SetLightSynced(false);
-  previousDecoded_ = decodedLight_;
-  previousSlot_ = activeSlot_;
   MouseSettingsReadout readout;
   if (protocol_.ReadSettings(readout) != 1) return 0;
   activeSlot_ = readout.activeSlot;
@@ -241,24 +224,23 @@ void COrvaneMouseDevice::OpenProfileFiles() {
   profile_.SetCataloguePath(GetCataloguePath());
 }
 
-int COrvaneMouseDevice::LoadProfile() {
+void COrvaneMouseDevice::LoadProfileSection(const std::string& path) {
   OpenProfileFiles();
-  const std::string path = GetProfilePath();
-  profile_.LoadSection(path.empty() ? GetDefaultProfilePath() : path);
+  profile_.LoadSection(path);
   keyList_ = profile_.GetKeyList();
   ApplyProfileToRuntime();
   dpiStages_ = profile_.GetDpiStages();
   system_ = profile_.GetMouseSystem();
+}
+
+int COrvaneMouseDevice::LoadProfile() {
+  const std::string path = GetProfilePath();
+  LoadProfileSection(path.empty() ? GetDefaultProfilePath() : path);
   return 1;
 }
 
 void COrvaneMouseDevice::RestoreDefaultProfile() {
-  OpenProfileFiles();
-  profile_.LoadSection(GetDefaultProfilePath());
-  keyList_ = profile_.GetKeyList();
-  ApplyProfileToRuntime();
-  dpiStages_ = profile_.GetDpiStages();
-  system_ = profile_.GetMouseSystem();
+  LoadProfileSection(GetDefaultProfilePath());
   SaveProfile();
   RefreshView();
 }
@@ -304,8 +286,6 @@ void COrvaneMouseDevice::SetMouseSystem(const MouseSystemSettings& settings) {
   profile_.SetMouseSystem(settings);
 }
 
-void COrvaneMouseDevice::LoadCatalogues() { LoadLightCatalogues(); }
-
 void COrvaneMouseDevice::ValidateMacroBindings() {
   LoadCatalogues();
   CMacroStore macros(UserFolder(), kMacroListFile);
@@ -313,8 +293,7 @@ void COrvaneMouseDevice::ValidateMacroBindings() {
   const size_t count = macros.Entries().size();
   bool changed = false;
   for (KeyAssignment& key : keyList_) {
-    const bool macro = key.current.type == kMacroType || key.current.type == kMacroRepeatType;
-    if (!macro || key.current.p1 < count) continue;
+    if (!IsMacroFunction(key.current) || key.current.p1 < count) continue;
     key.keyIndex = key.defaultKeyIndex;
     key.current = key.defaults;
     changed = true;

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "devices/kind_device.h"
 #include "devices/mouse/protocol/mouse_engine.h"
 #include "devices/mouse/protocol/mouse_protocol.h"
-#include "devices/orvane_usb_device.h"
 #include "profile/profile_data.h"
 
 namespace whz {
 
 class CDeviceKeyButtonUI;
 
-class COrvaneMouseDevice : public COrvaneUSBDevice {
+class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMouse> {
  public:
   static constexpr const char* kClassName = "OrvaneMouseDevice";
   static constexpr int kDpiStages = static_cast<int>(mouse_memory::kDpiStageCount);
@@ -26,16 +26,12 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   explicit COrvaneMouseDevice(QWidget* parent = nullptr);
   ~COrvaneMouseDevice() override;
 
-  std::string GetClass() const override { return kClassName; }
-  void* GetInterface(const std::string& name) override;
-
   // --- The base's operations
   void InitDeviceView() override;  // BuildMousePage
   void ApplyProfileToRuntime() override;
   void SendLightFrame() override;
   void OnDeviceReady() override;
   void OnDeviceSyncRequest() override;
-  void OnPeriodicPoll() override { PollDeviceStatus(); }
   int LoadProfile() override;
   void RefreshView() override;
   void ValidateMacroBindings() override;
@@ -48,7 +44,6 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   int DownloadMacros() override;
   // 1 on success, 0 on a closed channel or a failed step.
   int WriteDeviceSettings(int slot, int first, int flag, int width, int height) override;
-  void LoadCatalogues() override;
   void ShowFunctionState(int state) override;
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
@@ -102,6 +97,8 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   template <class T>
   T* Find(const std::string& name, const char* interfaceName) const;
   std::string UserFolder() const;
+  // Opens the profile files, loads the section of path and takes the page's lists from it.
+  void LoadProfileSection(const std::string& path);
   // Stage index in range and present in the list; DPI_* controls of other indexes do nothing.
   bool HasStage(int stage) const {
     return stage >= 0 && stage < kDpiStages && stage < static_cast<int>(dpiStages_.size());
@@ -126,8 +123,6 @@ class COrvaneMouseDevice : public COrvaneUSBDevice {
   MouseSystemSettings system_;
   uint8_t activeSlot_ = 0;
   DecodedMouseSettings decodedLight_;
-  DecodedMouseSettings previousDecoded_;
-  uint8_t previousSlot_ = 0;
   MouseSettingsBlock settingsRaw_{};
   bool macroDownloadFailed_ = false;
   int logoLed_ = -1;

@@ -89,7 +89,6 @@ CControlUI* CDeviceOptionUI::NameLabel() {
 
 void CDeviceOptionUI::SetDeviceKind(int kind, int variant) {
   kind_ = kind;
-  variant_ = variant;
   const std::string prefix = DeviceIconPrefix(kind, variant);
   if (!prefix.empty()) icons_ = DeviceIconsFor(prefix);
   if (COptionUI* button = SelectButton()) {

@@ -78,7 +78,6 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
 
   DeviceIconSet icons_;
   int kind_ = 0;
-  int variant_ = 0;
   COrvaneUSBDevice* device_ = nullptr;
   CControlUI* repaintTarget_ = nullptr;
   std::string powerLayoutName_;

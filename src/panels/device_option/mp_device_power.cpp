@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "devices/engine/status_poll.h"
 #include "hid/device_tables.h"
 #include "ui/basic_controls.h"
 
@@ -59,13 +60,13 @@ void CMpDevicePowerUI::ShowStatus(const uint8_t* bytes, size_t length) {
   if (value == nullptr || wireless == nullptr || progress == nullptr || picture == nullptr || phone == nullptr)
     return;
 
-  const int level = status[kStatusBatteryLevel];
+  const int level = status[StatusBlock::kBattery];
   // A level above 100 would give a negative bar; the text still says what the device said.
   progress->SetValue(100 - std::min(level, 100));
   value->SetText(std::to_string(level) + "%");
-  const bool isWireless = status[kStatusWireless] != 0;
+  const bool isWireless = status[StatusBlock::kWireless] != 0;
   if (kind_ == kKindMouse) wireless->SetVisible(isWireless);
-  switch (status[kStatusChargeState]) {
+  switch (status[StatusBlock::kCharge]) {
     case 0:
       progress->SetVisible(true);
       picture->SetBkImage(kPicturePowered);
@@ -84,7 +85,7 @@ void CMpDevicePowerUI::ShowStatus(const uint8_t* bytes, size_t length) {
   if (kind_ != kKindMousePad) return;
   const PhoneRow* row = &kNoPhone;
   for (const PhoneRow& p : kPhones)
-    if (p.code == status[kStatusPhoneType]) row = &p;
+    if (p.code == status[StatusBlock::kPhone]) row = &p;
   phone->SetToolTip(row->toolTip);
   phone->SetBkImage(row->picture);
 }

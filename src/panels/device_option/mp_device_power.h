@@ -10,11 +10,7 @@
 
 namespace whz {
 
-// Byte positions of the status block that the panel reads.
-inline constexpr size_t kStatusBatteryLevel = 0;
-inline constexpr size_t kStatusChargeState = 1;
-inline constexpr size_t kStatusWireless = 3;
-inline constexpr size_t kStatusPhoneType = 5;
+// The most bytes of a status block the panel reads (the positions are StatusBlock's).
 inline constexpr size_t kStatusBlockMax = 64;
 
 class CMpDevicePowerUI : public CHorizontalLayoutUI, public IDevicePowerPanel {

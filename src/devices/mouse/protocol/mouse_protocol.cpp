@@ -16,10 +16,6 @@ namespace mm = mouse_memory;
 constexpr uint8_t kMacroType = 0x70;
 constexpr uint8_t kMacroRepeatType = 0x71;
 
-bool IsMacroFunction(const KeyFunction& f) {
-  return f.type == kMacroType || f.type == kMacroRepeatType;
-}
-
 int KeyCountOf(const DeviceInfoRecord& info) { return info.bytes[mm::kInfoKeyCountAt]; }
 
 event_image::Record PackEvents(const Json::Value& events) {
@@ -39,6 +35,10 @@ int Excess(size_t size, size_t limit) {
 
 }  // namespace
 
+bool IsMacroFunction(const KeyFunction& f) {
+  return f.type == kMacroType || f.type == kMacroRepeatType;
+}
+
 template <class Primitive>
 int MouseProtocol::Guarded(Primitive&& primitive) {
   if (channel_.SlowMode() && !channel_.CheckLink()) return frame::kNoReply;
@@ -51,10 +51,6 @@ int MouseProtocol::InSession(Body&& body) {
   const bool bodyOk = body() == frame::kOk;
   const bool endOk = Guarded([&] { return channel_.EndSession(); }) == frame::kOk;
   return bodyOk && endOk ? 1 : 0;
-}
-
-uint32_t MouseProtocol::MacroCapacity() const {
-  return info_.bytes[mm::kInfoMacroUnitsAt] * mm::kMacroUnitSize;
 }
 
 int MouseProtocol::ReadDeviceState() {

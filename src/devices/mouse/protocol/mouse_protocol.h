@@ -35,6 +35,9 @@ struct MouseSettingsReadout {
   DecodedMouseSettings decoded;
 };
 
+// True for a function that plays a macro (types 0x70 and 0x71; parameter 1 is the macro).
+bool IsMacroFunction(const KeyFunction& f);
+
 class MouseProtocol {
  public:
   // A logical key whose factory function the key table lacks. No physical index is negative.
@@ -49,12 +52,8 @@ class MouseProtocol {
   int ReadDeviceState();
   bool KeyTableValid() const { return keyTableValid_; }
   int KeyCount() const { return keyCount_; }
-  const DeviceInfoRecord& Info() const { return info_; }
   using KeyTable = std::array<uint8_t, CCommandChannel::kMaxBlockSize>;
-  // The key table as last read completely (zeros past keyCount x 3 bytes).
-  const KeyTable& KeyTableImage() const { return keyTable_; }
   DpiLimits Dpi() const { return DpiLimits::FromDeviceInfo(info_); }
-  uint32_t MacroCapacity() const;
 
   // For each logical key the first physical index (below keyCount) whose entry holds the key's
   // factory function; kKeyNotMapped when none does.
