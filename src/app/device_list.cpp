@@ -117,7 +117,6 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
   item->SetKindName(k.kindName);
   item->SetSynchroVisible(false);
   item->SetDevice(device);
-  item->SetRepaintTarget(device);
   item->SetVisible(false);
   devices_.push_back({device, item, power});
   return true;

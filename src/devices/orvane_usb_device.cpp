@@ -203,10 +203,14 @@ CControlUI* COrvaneUSBDevice::LightPanel() {
   return lightPanel_;
 }
 
+CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device) {
+  CControlUI* control = device.ProfilePanel();
+  return control == nullptr ? nullptr
+                            : static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile"));
+}
+
 bool COrvaneUSBDevice::BindProfilePanel() {
-  CControlUI* control = ProfilePanel();
-  auto* panel = control == nullptr ? nullptr
-                                   : static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile"));
+  CDeviceProfileUI* panel = ProfilePanelOf(*this);
   if (panel == nullptr) return false;
   panel->SetProfileFolders(UserDeviceFolder(folderName_), GetDefaultProfilePath());
   panel->SetDeviceKind(GetKind());

@@ -226,4 +226,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   LightCatalogues catalogues_;
 };
 
+// The page's profile panel; null when it has none.
+CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device);
+
 }  // namespace whz

@@ -30,12 +30,6 @@ bool IsProfileFile(const std::string& path) {
 
 }  // namespace
 
-CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device) {
-  CControlUI* control = device.ProfilePanel();
-  return control == nullptr ? nullptr
-                            : static_cast<CDeviceProfileUI*>(control->GetInterface("DeviceProfile"));
-}
-
 bool DeviceRouteActions::Route(const std::string& type, const std::string& name) {
   COrvaneUSBDevice* device = host_.SelectedDevice();
   const auto match = route::FindRoute(type, name, device == nullptr ? 0 : device->GetKind());

@@ -92,7 +92,4 @@ class DeviceRouteActions {
   IRouteHost& host_;
 };
 
-// The page's profile panel; null when it has none.
-CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device);
-
 }  // namespace whz

@@ -194,9 +194,8 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
       device_->SendLightFrame();
       device_->RefreshZonePreviewA();
       device_->RefreshZonePreviewB();
-      // The previews repaint themselves when their colours change; the page as a whole is
-      // repainted only when something else on it asked for it (repaintTarget_ stays as the
-      // control the item drives, without a full repaint on every frame).
+      // The previews repaint themselves when their colours change: the page as a whole is not
+      // repainted on every frame.
       if (open && pm != nullptr) pm->SetTimer(this, device::kTimerLightFrame, device::kLightFrameMs);
       return;
     case device::kTimerSyncRequest:

@@ -51,8 +51,6 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   // Stores the device and makes this item its timer owner.
   void SetDevice(COrvaneUSBDevice* device);
   COrvaneUSBDevice* GetDevice() const { return device_; }
-  // The control the light-frame timer repaints (the device's page).
-  void SetRepaintTarget(CControlUI* control) { repaintTarget_ = control; }
 
   // Selects "device_select" (notifying, as a click would); false clears it silently.
   void SetSelected(bool selected);
@@ -79,7 +77,6 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   DeviceIconSet icons_;
   int kind_ = 0;
   COrvaneUSBDevice* device_ = nullptr;
-  CControlUI* repaintTarget_ = nullptr;
   std::string powerLayoutName_;
   int powerIndex_ = -1;
   bool shown_ = true;
