@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "profile/json_access.h"
+#include "profile/text.h"
+
 #ifndef WHZ04_APP_VERSION
 #error "WHZ04_APP_VERSION must be defined by the build"
 #endif
@@ -23,16 +26,6 @@ std::string Hex(uint32_t value, bool fourDigits) {
 
 // Decimal as a signed 32-bit number, the way the server has always received it.
 std::string Decimal(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -58,11 +51,6 @@ bool HasAnswerShape(const Json::Value& root) {
     if (!v.isNull() && (m.isText ? !v.isString() : !v.isInt())) return false;
   }
   return true;
-}
-
-std::string StringMember(const Json::Value& object, const char* key) {
-  const Json::Value& v = object[key];
-  return v.isString() ? v.asString() : std::string();
 }
 
 }  // namespace
@@ -130,18 +118,18 @@ std::string ListedVersionText(const UpdateRowInput& row) {
 }
 
 std::string ListedName(const UpdateRowInput& row) {
-  return EqualsIgnoringCase(row.modelCode, "ALL") ? "AP" : row.name;
+  return EqualsIgnoreCase(row.modelCode, "ALL") ? "AP" : row.name;
 }
 
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row) {
   UpdateInfo info;
   Json::Value root = ParseJsonText(answer);
   if (!HasAnswerShape(root)) return info;
-  info.downloadUrl = StringMember(root, "path");
-  info.name = StringMember(root, "name");
-  info.versionName = StringMember(root, "version_name");
+  info.downloadUrl = GetString(root, "path");
+  info.name = GetString(root, "name");
+  info.versionName = GetString(root, "version_name");
   info.deviceId = root["device_id"].isInt() ? root["device_id"].asInt() : 0;
-  std::string version = StringMember(root, "version");
+  std::string version = GetString(root, "version");
   info.latestVersionText = "V" + version;
   info.currentVersionText = CurrentVersionText(row);
   if (IsApplicationRow(row)) info.latestVersionText = info.versionName;

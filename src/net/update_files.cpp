@@ -1,19 +1,17 @@
 #include "net/update_files.h"
 
-#include <fcntl.h>
 #include <json/json.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "common/log.h"
 #include "net/json_text.h"
+#include "profile/folders.h"
+#include "profile/json_access.h"
+#include "profile/json_file.h"
 
 #ifndef WHZ04_DATADIR
 #define WHZ04_DATADIR "/usr/local/share"
@@ -28,7 +26,6 @@
 namespace whz {
 namespace {
 
-constexpr char kAppFolder[] = "WHZ04";
 constexpr char kDateFileName[] = "updatetime.config";
 constexpr char kConfigFileName[] = "update.conf";
 
@@ -37,43 +34,16 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// $variable when set to an absolute path, else $HOME + fallback.
-std::string XdgBase(const char* variable, const char* fallback) {
-  std::string base = Environment(variable);
-  if (!base.empty() && base.front() == '/') return base;
-  std::string home = Environment("HOME");
-  return home.empty() ? std::string() : home + fallback;
-}
-
-// Creates every missing folder of path with the given mode.
-bool MakeFolders(const std::string& path, mode_t mode) {
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos < path.size() && path[pos] != '/') continue;
-    std::string prefix = path.substr(0, pos);
-    if (mkdir(prefix.c_str(), mode) != 0 && errno != EEXIST) return false;
-  }
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool ReadWholeFile(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
+// The folder without its trailing '/', created; "" when it is "" or cannot be made.
+std::string MadeFolder(std::string folder) {
+  if (folder.empty() || !MakeFolders(folder)) return {};
+  folder.pop_back();
+  return folder;
 }
 
 Json::Value ParseJsonFile(const std::string& path) {
   std::string text;
-  return ReadWholeFile(path, text) ? ParseJsonText(text) : Json::Value();
-}
-
-std::string StringMember(const Json::Value& object, const char* key) {
-  if (!object.isObject()) return {};
-  const Json::Value& v = object[key];
-  return v.isString() ? v.asString() : std::string();
+  return ReadFileBytes(path, &text) == FileStatus::Ok ? ParseJsonText(text) : Json::Value();
 }
 
 std::string WithTrailingSlash(std::string url) {
@@ -81,39 +51,12 @@ std::string WithTrailingSlash(std::string url) {
   return url;
 }
 
-std::string ExecutableFolder() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
-}
-
-// Writes text through a temporary file in the same folder and a rename.
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-  std::string temp = path + ".tmp-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
-}
-
 }  // namespace
 
 std::vector<std::string> DefaultUpdateConfigFiles() {
   std::vector<std::string> files;
   std::string exeFolder = ExecutableFolder();
-  if (!exeFolder.empty()) files.push_back(exeFolder + "/" + kConfigFileName);
+  if (!exeFolder.empty()) files.push_back(exeFolder + kConfigFileName);
   files.push_back(std::string(WHZ04_DATADIR) + "/whz04/" + kConfigFileName);
   return files;
 }
@@ -123,8 +66,8 @@ UpdateConfig LoadUpdateConfig(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     Json::Value root = ParseJsonFile(file);
     if (!root.isObject()) continue;
-    if (std::string api = StringMember(root, "api_base"); !api.empty()) config.apiBase = api;
-    if (std::string page = StringMember(root, "vendor_page"); !page.empty()) config.vendorPage = page;
+    if (std::string api = GetString(root, "api_base"); !api.empty()) config.apiBase = api;
+    if (std::string page = GetString(root, "vendor_page"); !page.empty()) config.vendorPage = page;
     break;
   }
   if (std::string api = Environment(kUpdateApiEnvironment); !api.empty()) config.apiBase = api;
@@ -134,18 +77,12 @@ UpdateConfig LoadUpdateConfig(const std::vector<std::string>& files) {
 
 UpdateConfig LoadUpdateConfig() { return LoadUpdateConfig(DefaultUpdateConfigFiles()); }
 
-std::string UserDataFolder() {
-  std::string base = XdgBase("XDG_DATA_HOME", "/.local/share");
-  if (base.empty()) return {};
-  std::string folder = base + "/" + kAppFolder;
-  return MakeFolders(folder, 0700) ? folder : std::string();
-}
+std::string UserDataFolder() { return MadeFolder(UserDataRoot()); }
 
 std::string UpdateCacheFolder() {
-  std::string base = XdgBase("XDG_CACHE_HOME", "/.cache");
-  if (base.empty()) return {};
-  std::string folder = base + "/" + kAppFolder + "/UpdateData";
-  if (!MakeFolders(folder, 0700)) return {};
+  std::string base = XdgAppFolder("XDG_CACHE_HOME", ".cache/");
+  std::string folder = MadeFolder(base.empty() ? base : base + "UpdateData/");
+  if (folder.empty()) return {};
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) {
     DebugLog("update: %s is not a private folder of this user", folder.c_str());
@@ -181,9 +118,8 @@ std::string TodayCheckDate() {
 }
 
 std::optional<std::string> ReadLastCheckDate(const std::string& path) {
-  Json::Value root = ParseJsonFile(path);
-  if (!root.isObject() || !root["updatelasttime"].isObject()) return std::nullopt;
-  const Json::Value& value = root["updatelasttime"]["value"];
+  const Json::Value root = ParseJsonFile(path);
+  const Json::Value& value = Member(Member(root, "updatelasttime"), "value");
   if (!value.isString()) return std::nullopt;
   return value.asString();
 }
@@ -194,7 +130,7 @@ bool WriteLastCheckDate(const std::string& path, const std::string& date) {
   root["updatelasttime"]["value"] = date;
   Json::StreamWriterBuilder writer;
   writer["indentation"] = "   ";
-  return WriteFileAtomically(path, Json::writeString(writer, root) + "\n");
+  return WriteFileAtomic(path, Json::writeString(writer, root) + "\n");
 }
 
 }  // namespace whz

@@ -21,18 +21,16 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-bool MakeFolder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-    struct stat info {};
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  }
-  return false;
-}
-
 bool IsFolder(const std::string& folder) {
   struct stat info {};
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
+
+bool MakeFolder(const std::string& folder) {
+  return (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && IsFolder(folder);
+}
+
+}  // namespace
 
 std::string ExecutableFolder() {
   char buffer[4096];
@@ -41,33 +39,38 @@ std::string ExecutableFolder() {
   return FolderOfPath(std::string(buffer, static_cast<size_t>(n)));
 }
 
-}  // namespace
-
 std::string FolderOfPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return "./";
   return path.substr(0, slash + 1);
 }
 
-std::string UserDataRoot() {
-  const char* xdg = std::getenv("XDG_DATA_HOME");
+std::string XdgAppFolder(const char* variable, const char* homeSubfolder) {
+  const char* xdg = std::getenv(variable);
   if (xdg && xdg[0] == '/') return WithSlash(xdg) + kAppFolderName + "/";
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return WithSlash(home) + ".local/share/" + kAppFolderName + "/";
+  if (home && home[0] == '/') return WithSlash(home) + homeSubfolder + kAppFolderName + "/";
   return {};
+}
+
+std::string UserDataRoot() { return XdgAppFolder("XDG_DATA_HOME", ".local/share/"); }
+
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty()) return false;
+  // Every level from the first one under "/", then the folder itself.
+  for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+       slash = folder.find('/', slash + 1)) {
+    if (!MakeFolder(folder.substr(0, slash))) return false;
+  }
+  return folder.back() == '/' || MakeFolder(folder);
 }
 
 std::string UserDeviceFolder(const std::string& folderName) {
   if (!IsSafeFileId(folderName)) return {};
   const std::string root = UserDataRoot();
   if (root.empty()) return {};
-  // Create every missing level from the first one under "/".
-  for (size_t slash = root.find('/', 1); slash != std::string::npos;
-       slash = root.find('/', slash + 1)) {
-    if (!MakeFolder(root.substr(0, slash))) return {};
-  }
   const std::string folder = root + folderName + "/";
-  return MakeFolder(folder.substr(0, folder.size() - 1)) ? folder : std::string();
+  return MakeFolders(folder) ? folder : std::string();
 }
 
 std::string DefaultDataFolder() {
@@ -86,9 +89,13 @@ std::string DefaultProfilePath(const std::string& folderName) {
   return DefaultDataFolder() + folderName + kProfileExtension;
 }
 
+std::string IdFilePath(const std::string& folder, const std::string& id, const char* extension) {
+  if (!IsSafeFileId(id)) return {};
+  return folder + id + extension;
+}
+
 std::string ProfileFilePath(const std::string& folder, const std::string& uuid) {
-  if (!IsSafeFileId(uuid)) return {};
-  return folder + uuid + kProfileExtension;
+  return IdFilePath(folder, uuid, kProfileExtension);
 }
 
 }  // namespace whz

@@ -18,9 +18,17 @@ inline constexpr const char* kCatalogueExtension = ".config";
 inline constexpr const char* kLightEffectExtension = ".light";
 inline constexpr const char* kDefaultLightFile = "default_light.json";
 
-// $XDG_DATA_HOME/WHZ04/ (an absolute XDG_DATA_HOME only), else $HOME/.local/share/WHZ04/;
-// "" when neither is set. Does not create anything.
+// $<variable>/WHZ04/ (an absolute value only), else $HOME/<homeSubfolder>WHZ04/ (an absolute
+// HOME only; homeSubfolder ends with '/'); "" when neither is set. Does not create anything.
+std::string XdgAppFolder(const char* variable, const char* homeSubfolder);
+
+// XdgAppFolder("XDG_DATA_HOME", ".local/share/"): $XDG_DATA_HOME/WHZ04/, else
+// $HOME/.local/share/WHZ04/; "" when neither is set. Does not create anything.
 std::string UserDataRoot();
+
+// Creates every missing level of an absolute folder path with mode 0700; false when it is not
+// a folder afterwards.
+bool MakeFolders(const std::string& folder);
 
 // UserDataRoot() + folderName + "/", created level by level; "" when folderName is not a plain
 // name or a folder cannot be created.
@@ -30,12 +38,18 @@ std::string UserDeviceFolder(const std::string& folderName);
 // beside the executable when it exists, else the installed data folder.
 std::string DefaultDataFolder();
 
+// The folder of the running executable with a trailing '/'; "" when it cannot be read.
+std::string ExecutableFolder();
+
 // A folder that ships with the program ("skin", "Font", "SDK"), with a trailing '/': the one
 // beside the executable when it exists, else the installed data folder's.
 std::string ResourceFolder(const std::string& name);
 
 // DefaultDataFolder() + folderName + ".Json".
 std::string DefaultProfilePath(const std::string& folderName);
+
+// folder + id + extension; "" when id may not name a file (see IsSafeFileId).
+std::string IdFilePath(const std::string& folder, const std::string& id, const char* extension);
 
 // folder + uuid + ".Json"; "" when uuid may not name a file (see IsSafeFileId).
 std::string ProfileFilePath(const std::string& folder, const std::string& uuid);

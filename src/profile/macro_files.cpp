@@ -39,7 +39,12 @@ Json::Value MakeEvent(const char* action, int button, int delay, int type) {
   return event;
 }
 
-bool IsIntegral(const Json::Value& v) { return v.isIntegral(); }
+// The bytes of path when they hold a valid event document; false otherwise.
+bool ReadEventDocumentBytes(const std::string& path, std::string* bytes) {
+  Json::Value document;
+  return ReadFileBytes(path, bytes) == FileStatus::Ok && ParseJsonText(*bytes, &document) &&
+         IsValidEventDocument(document);
+}
 
 }  // namespace
 
@@ -63,7 +68,7 @@ bool PackMacroEvent(const Json::Value& event, std::array<uint8_t, 4>& out) {
 
 bool IsValidMacroEvent(const Json::Value& event) {
   if (!event.isObject() || !Member(event, "Action").isString() ||
-      !IsIntegral(Member(event, "Button")) || !IsIntegral(Member(event, "Type"))) {
+      !Member(event, "Button").isIntegral() || !Member(event, "Type").isIntegral()) {
     return false;
   }
   const Json::Value& delay = Member(event, "Delay");
@@ -84,7 +89,7 @@ CMacroStore::CMacroStore(std::string userDeviceFolder, std::string listFileName)
 }
 
 std::string CMacroStore::MacroPath(const std::string& guid) const {
-  return IsSafeFileId(guid) ? folder_ + guid + kMacroExtension : std::string();
+  return IdFilePath(folder_, guid, kMacroExtension);
 }
 
 bool CMacroStore::Load() {
@@ -183,11 +188,7 @@ bool CMacroStore::SaveMacro(int index, const Json::Value& events) {
 
 int CMacroStore::Import(const std::string& path, const std::string& name) {
   std::string bytes;
-  Json::Value document;
-  if (ReadFileBytes(path, &bytes) != FileStatus::Ok || !ParseJsonText(bytes, &document) ||
-      !IsValidEventDocument(document)) {
-    return -1;
-  }
+  if (!ReadEventDocumentBytes(path, &bytes)) return -1;
   const int index = Create(name);
   if (index < 0) return -1;
   if (!WriteFileAtomic(MacroPath(entries_[static_cast<size_t>(index)].guid), bytes)) {
@@ -268,11 +269,7 @@ void SetShootBullet(Json::Value& document, int bullet, const ShootBullet& value)
 bool ImportShootFile(const std::string& path, const std::string& userFolder, int pattern) {
   const std::string name = ShootFileName(pattern);
   std::string bytes;
-  Json::Value document;
-  if (name.empty() || ReadFileBytes(path, &bytes) != FileStatus::Ok ||
-      !ParseJsonText(bytes, &document) || !IsValidEventDocument(document)) {
-    return false;
-  }
+  if (name.empty() || !ReadEventDocumentBytes(path, &bytes)) return false;
   return WriteFileAtomic(userFolder + name, bytes);
 }
 

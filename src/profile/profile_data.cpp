@@ -119,11 +119,12 @@ bool CBasicProfiledata::IsFactoryPath(const std::string& path) const {
   return folder == NormalFolder(DefaultDataFolder() + "x");
 }
 
-void CBasicProfiledata::LoadFactorySection() {
+void CBasicProfiledata::LoadFactorySection(const JsonRead* sameFile) {
   factorySection_ = Json::Value();
   if (defaultPath_.empty()) return;
-  const Json::Value root = ReadJsonFile(defaultPath_);
-  const Json::Value& section = Element(Member(root, "Device"), deviceIndex_);
+  const Json::Value root = sameFile ? Json::Value() : ReadJsonFile(defaultPath_);
+  const Json::Value& section =
+      Element(Member(sameFile ? sameFile->value : root, "Device"), deviceIndex_);
   if (IsSectionShape(section)) factorySection_ = section;
 }
 
@@ -141,16 +142,15 @@ Json::Value CBasicProfiledata::RebuildRoot(const std::string& path) const {
 }
 
 Json::Value CBasicProfiledata::LoadSection(const std::string& path) {
-  LoadFactorySection();
-  const JsonRead read = ReadJson(path);
+  JsonRead read = ReadJson(path);
+  // Loading the factory profile itself (a reset) reads that file once.
+  LoadFactorySection(path == defaultPath_ ? &read : nullptr);
   const Json::Value& devices = Member(read.value, "Device");
   const Json::Value& own = Element(devices, deviceIndex_);
   if (read.status == FileStatus::Ok && IsSectionShape(own)) {
     section_ = own;
     loadOutcome_ = IsFactoryPath(path) ? LoadOutcome::ReadOnly : LoadOutcome::Loaded;
-    goodPath_ = path;
-    goodName_ = Member(read.value, "profilename");
-    goodUuid_ = Member(read.value, "profileUUID");
+    RememberHeader(path, read.value);
     mainLight_ = GetLightSetting();
     return section_;
   }
@@ -171,7 +171,7 @@ Json::Value CBasicProfiledata::LoadSection(const std::string& path) {
                             (own.isNull());
     Json::Value root;
     if (repairable) {
-      root = read.value;
+      root = std::move(read.value);
       loadOutcome_ = LoadOutcome::Repaired;
     } else {
       if (read.status != FileStatus::Missing && KeepAside(path).empty()) {
@@ -187,13 +187,7 @@ Json::Value CBasicProfiledata::LoadSection(const std::string& path) {
       loadOutcome_ = read.status == FileStatus::Missing ? LoadOutcome::Repaired
                                                         : LoadOutcome::RepairedBroken;
     }
-    ElementRef(MemberRef(root, "Device"), static_cast<Json::ArrayIndex>(deviceIndex_),
-               Json::Value(Json::objectValue)) = section_;
-    if (WriteJsonFile(path, root)) {
-      goodPath_ = path;
-      goodName_ = Member(root, "profilename");
-      goodUuid_ = Member(root, "profileUUID");
-    }
+    WriteWithSection(root, section_, path);
   }
   return section_;
 }
@@ -207,24 +201,33 @@ bool CBasicProfiledata::Save() { return StoreSection(section_, profilePath_); }
 
 bool CBasicProfiledata::StoreSection(const Json::Value& value, const std::string& path) {
   if (path.empty() || IsFactoryPath(path)) return false;
-  const JsonRead read = ReadJson(path);
+  JsonRead read = ReadJson(path);
   if (read.status == FileStatus::Unreadable) return false;
   Json::Value root;
   const Json::Value& devices = Member(read.value, "Device");
   if (read.status == FileStatus::Ok && read.value.isObject() &&
       (devices.isNull() || devices.isArray())) {
-    root = read.value;
+    root = std::move(read.value);
   } else {
     if (read.status != FileStatus::Missing && KeepAside(path).empty()) return false;
     root = RebuildRoot(path);
   }
+  return WriteWithSection(root, value, path);
+}
+
+bool CBasicProfiledata::WriteWithSection(Json::Value& root, const Json::Value& section,
+                                         const std::string& path) {
   ElementRef(MemberRef(root, "Device"), static_cast<Json::ArrayIndex>(deviceIndex_),
-             Json::Value(Json::objectValue)) = value;
+             Json::Value(Json::objectValue)) = section;
   if (!WriteJsonFile(path, root)) return false;
+  RememberHeader(path, root);
+  return true;
+}
+
+void CBasicProfiledata::RememberHeader(const std::string& path, const Json::Value& root) {
   goodPath_ = path;
   goodName_ = Member(root, "profilename");
   goodUuid_ = Member(root, "profileUUID");
-  return true;
 }
 
 bool CBasicProfiledata::WriteWhole(const Json::Value& value, const std::string& path) {
@@ -312,10 +315,10 @@ std::vector<LedEffectStep> CBasicProfiledata::GetCustomEffectSteps() const {
   if (catalogue_.isNull() || cataloguePath_.empty()) return steps;
   const Json::Value& entry = Element(Element(Member(catalogue_, "LightInfo"), deviceIndex_),
                                      mainLight_[light_byte::kMode]);
-  const std::string guid = GetString(entry, "Guid");
-  if (!IsSafeFileId(guid)) return steps;
-  const Json::Value effect =
-      ReadJsonFile(FolderOfPath(cataloguePath_) + guid + kLightEffectExtension);
+  const std::string path =
+      IdFilePath(FolderOfPath(cataloguePath_), GetString(entry, "Guid"), kLightEffectExtension);
+  if (path.empty()) return steps;
+  const Json::Value effect = ReadJsonFile(path);
   const Json::Value& list = Member(effect, "LEDEffectList");
   if (!list.isArray()) return steps;
   for (const Json::Value& s : list) {

@@ -15,6 +15,8 @@
 
 namespace whz {
 
+struct JsonRead;
+
 // What the last LoadSection found.
 enum class LoadOutcome {
   Loaded,          // the file's own section
@@ -88,8 +90,12 @@ class CBasicProfiledata {
   LightSetting ReadZone(size_t zone) const;
   void WriteZone(size_t zone, const LightSetting& setting);
   bool IsFactoryPath(const std::string& path) const;
-  void LoadFactorySection();
+  // The factory section from defaultPath_, or from sameFile when it is that file's read.
+  void LoadFactorySection(const JsonRead* sameFile);
   Json::Value RebuildRoot(const std::string& path) const;
+  // Puts section at "Device"[index] of root and writes root to path; false when not written.
+  bool WriteWithSection(Json::Value& root, const Json::Value& section, const std::string& path);
+  void RememberHeader(const std::string& path, const Json::Value& root);
 
   std::string profilePath_;
   std::string defaultPath_;

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "common/log.h"
+#include "profile/folders.h"
 
 namespace whz {
 namespace {
-
-constexpr const char* kAppFolder = "WHZ04";
 
 std::string AbsoluteEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -22,30 +21,15 @@ std::string AbsoluteEnv(const char* name) {
   return s;
 }
 
-bool MakeOneLevel(const std::string& path) {
-  if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
-  DebugLog("cannot create %s: errno %d", path.c_str(), errno);
-  return false;
-}
-
 }  // namespace
 
-std::string ConfigFolder() {
-  std::string base = AbsoluteEnv("XDG_CONFIG_HOME");
-  if (base.empty()) {
-    const std::string home = AbsoluteEnv("HOME");
-    if (home.empty()) return {};
-    base = home + ".config/";
-  }
-  return base + kAppFolder + "/";
-}
+std::string ConfigFolder() { return XdgAppFolder("XDG_CONFIG_HOME", ".config/"); }
 
 bool EnsurePrivateFolder(const std::string& path, bool requirePrivate) {
   if (path.empty() || path[0] != '/') return false;
-  for (size_t pos = 1; pos <= path.size(); ++pos) {
-    if (pos == path.size() || path[pos] == '/') {
-      if (!MakeOneLevel(path.substr(0, pos))) return false;
-    }
+  if (!MakeFolders(path)) {
+    DebugLog("cannot create %s: errno %d", path.c_str(), errno);
+    return false;
   }
   std::string bare = path;
   while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
@@ -64,7 +48,7 @@ bool EnsurePrivateFolder(const std::string& path, bool requirePrivate) {
 std::string RuntimeFolder() {
   const std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
   if (!runtime.empty()) {
-    const std::string folder = runtime + kAppFolder + "/";
+    const std::string folder = runtime + kAppFolderName + "/";
     return EnsurePrivateFolder(folder, false) ? folder : std::string();
   }
   // /tmp is shared: the folder must be ours and closed, or another user could plant the lock.
