@@ -90,7 +90,8 @@ std::string DefaultProfilePath(const std::string& folderName) {
 }
 
 std::string IdFilePath(const std::string& folder, const std::string& id, const char* extension) {
-  if (!IsSafeFileId(id)) return {};
+  // Without a folder the path would name a file in whatever folder the program runs in.
+  if (folder.empty() || !IsSafeFileId(id)) return {};
   return folder + id + extension;
 }
 

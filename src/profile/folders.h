@@ -48,10 +48,10 @@ std::string ResourceFolder(const std::string& name);
 // DefaultDataFolder() + folderName + ".Json".
 std::string DefaultProfilePath(const std::string& folderName);
 
-// folder + id + extension; "" when id may not name a file (see IsSafeFileId).
+// folder + id + extension; "" when folder is empty or id may not name a file (see IsSafeFileId).
 std::string IdFilePath(const std::string& folder, const std::string& id, const char* extension);
 
-// folder + uuid + ".Json"; "" when uuid may not name a file (see IsSafeFileId).
+// folder + uuid + ".Json"; "" as IdFilePath.
 std::string ProfileFilePath(const std::string& folder, const std::string& uuid);
 
 // The folder part of a path, with a trailing '/'; "./" when it has none.

@@ -50,7 +50,9 @@ CProfileStore::CProfileStore(std::string userDeviceFolder, std::string factoryPr
   if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
 }
 
-std::string CProfileStore::ListPath() const { return folder_ + kProfileListFile; }
+std::string CProfileStore::ListPath() const {
+  return folder_.empty() ? std::string() : folder_ + kProfileListFile;
+}
 
 std::string CProfileStore::ProfilePath(const std::string& uuid) const {
   return ProfileFilePath(folder_, uuid);
@@ -200,7 +202,7 @@ void CProfileStore::RecoverFromFolder() {
 }
 
 bool CProfileStore::Load() {
-  writable_ = true;
+  writable_ = !folder_.empty();  // no user folder (no home): the factory profile, read-only
   entries_.clear();
   select_ = 0;
   const JsonRead read = ReadJson(ListPath());

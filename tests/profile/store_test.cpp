@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "profile/folders.h"
 #include "profile/json_access.h"
 #include "profile/json_file.h"
@@ -50,6 +52,20 @@ struct Fixture {
     WriteJsonFile(folder + "ProfileList.ini", list);
   }
 };
+
+// Without a user folder (no home folder) nothing is written, least of all into the folder the
+// program happens to run in.
+TEST(ProfileStore, WithoutAFolderNothingIsWrittenAnywhere) {
+  TestFolder tf;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(tf.Root());
+  CProfileStore store{"", DefaultProfilePath("mouse"), kMouse};
+  EXPECT_FALSE(store.Load());
+  EXPECT_FALSE(store.Add().ok());
+  EXPECT_EQ(store.ListPath(), "");
+  EXPECT_TRUE(FilesIn(tf.Root()).empty());
+  std::filesystem::current_path(before);
+}
 
 TEST(ProfileStore, FirstStartCreatesProfile1FromTheFactory) {
   Fixture f;
