@@ -198,11 +198,7 @@ void CListUI::AdoptSkinRows() {
 }
 
 bool CListUI::AddAt(CControlUI* control, int index) {
-  if (control == nullptr || index < 0 || index > GetCount()) return false;
-  QBoxLayout* box = Box();
-  box->insertWidget(LayoutIndexOf(index), control->GetWidget());
-  if (control->IsFloat()) control->SetFloat(true);  // its item takes no room
-  if (control->IsOwnVisible()) control->GetWidget()->setVisible(true);
+  if (!CContainerUI::AddAt(control, index)) return false;
   AdoptRow(control);
   if (curSel_ >= index) ++curSel_;
   return true;

@@ -23,31 +23,14 @@
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
+#include "../sim/gate_backend.h"
 
 #define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 10000)) << #cond
 
 namespace whz {
 namespace {
 
-// The simulator behind a gate that can refuse to open some paths.
-class GateBackend : public HidBackend {
- public:
-  explicit GateBackend(std::shared_ptr<SimBackend> sim) : sim_(std::move(sim)) {}
-  bool Enumerate(std::vector<std::string>& paths) override { return sim_->Enumerate(paths); }
-  bool Owns(const std::string& path) const override { return sim_->Owns(path); }
-  std::unique_ptr<HidConnection> Open(const std::string& path, bool forRead, bool forWrite,
-                                      std::string* why) override {
-    if (!refused.empty() && path.find(refused) != std::string::npos) {
-      if (why != nullptr) *why = "no permission to open the keyboard";
-      return nullptr;
-    }
-    return sim_->Open(path, forRead, forWrite, why);
-  }
-  std::string refused;
-
- private:
-  std::shared_ptr<SimBackend> sim_;
-};
+using test::GateBackend;
 
 class MainWindowTest : public ::testing::Test {
  protected:
