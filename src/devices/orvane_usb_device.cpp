@@ -203,6 +203,10 @@ CControlUI* COrvaneUSBDevice::LightPanel() {
   return lightPanel_;
 }
 
+void COrvaneUSBDevice::ShowLightOnPanel() {
+  // Filled in with the lighting panel.
+}
+
 CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device) {
   CControlUI* control = device.ProfilePanel();
   return control == nullptr ? nullptr

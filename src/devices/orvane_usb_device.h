@@ -166,6 +166,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   DeviceEngine& Engine() { return *engine_; }
   // The page's "LightControlItem" and "DeviceProfileItem" (null when the skin has none).
   CControlUI* LightPanel();
+  // Shows the main light record on the page's lighting panel (its mode list from the light
+  // catalogue, the kind's layout); nothing without a panel. Kinds call it from RefreshView.
+  void ShowLightOnPanel();
   CControlUI* ProfilePanel();
   // Binds the page's profile panel to this device (folders, kind, owner), loads its list and
   // takes the chosen profile's uuid as the profile id source. False without a panel.
