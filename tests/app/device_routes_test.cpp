@@ -40,6 +40,11 @@ struct FakeHost : IRouteHost, INotifyUI {
   void ClearNotice(const std::string& text) override {
     if (notice == text) notice.clear();
   }
+  std::vector<COrvaneUSBDevice*> AllDevices() override {
+    return others.empty() ? std::vector<COrvaneUSBDevice*>{device} : others;
+  }
+  void StartLightSync(const SyncState& state) override { syncStates.push_back(state); }
+  void ShowSyncedDevices() override { ++syncShows; }
   void Notify(TNotifyUI& msg) override {
     if (msg.pSender != nullptr) actions.Route(msg.sType, msg.pSender->GetName());
   }
@@ -54,6 +59,9 @@ struct FakeHost : IRouteHost, INotifyUI {
   std::vector<SettingsPage> pages;
   LaunchStatus launch = LaunchStatus::Started;
   std::string notice;
+  std::vector<COrvaneUSBDevice*> others;  // AllDevices when set
+  std::vector<SyncState> syncStates;
+  int syncShows = 0;
 };
 
 class DeviceRoutesTest : public test::MousePageFixture {
