@@ -2,7 +2,8 @@
 # Whole-process cost of the program under Xvfb: CPU time over a 10 s window (utime + stime
 # from /proc/<pid>/stat), resident memory after 10 s, and the time from start to the shown
 # window. Scenarios: idle without devices (window shown; hidden in the tray) and --demo with
-# all four simulated devices (keyboard page shown; hidden in the tray).
+# all four simulated devices (keyboard page shown; the mouse's and the pad's lighting pages
+# shown, every device running its profile's effect; hidden in the tray).
 #
 #   bench/process_cost.sh [path/to/whz04] [seconds]
 set -euo pipefail
@@ -71,4 +72,6 @@ echo "whz04 process cost over ${seconds} s ($(nproc) cores, $(uname -r))"
 run idle-window-shown
 run idle-hidden-in-tray --hidden
 run demo-keyboard-page-shown --demo
+run demo-mouse-lighting-page-shown --demo --select mouse:lighting
+run demo-pad-lighting-page-shown --demo --select mousepad:lighting
 run demo-hidden-in-tray --demo --hidden

@@ -77,8 +77,12 @@ COptionUI* CDeviceOptionUI::SelectButton() {
 }
 
 COptionUI* CDeviceOptionUI::SynchroButton() {
-  if (synchroButton_ == nullptr)
+  if (synchroButton_ == nullptr) {
     synchroButton_ = dynamic_cast<COptionUI*>(FindSubControl(kSynchroButton));
+    // The tick shows the same-mode group (joined with the lighting panel's same-mode button);
+    // clicking it selects the device like the rest of the item.
+    if (synchroButton_ != nullptr) synchroButton_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
   return synchroButton_;
 }
 
