@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,9 +192,18 @@ TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnRe
   auto kb = sim_->Attach(KeyboardModel(), "KB1");
   Start();
   WAIT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
-  EXPECT_NE(Find(mainwnd::kNoticeText)->GetText().find("no permission"), std::string::npos);
+  // The notice says it in the window's language, with the command that fixes it, and offers
+  // the button only where pkexec can ask for the password.
+  const std::string notice = Find(mainwnd::kNoticeText)->GetText();
+  EXPECT_EQ(notice.rfind(CResourceManager::GetInstance().Translate("device_access_notice"), 0), 0u) << notice;
+  EXPECT_NE(notice.find(" --install-udev-rule"), std::string::npos) << notice;
+  EXPECT_EQ(Find(mainwnd::kNoticeFixButton)->IsVisible(), !QStandardPaths::findExecutable("pkexec").isEmpty());
   EXPECT_EQ(window_->CountVisibleDevices(), 0);
   EXPECT_TRUE(NoticeShown());
+  // Another notice takes the bar, and the button with it.
+  Find(mainwnd::kNoticeFixButton)->SetVisible(true);
+  window_->ShowDeviceNotice("another notice");
+  EXPECT_FALSE(Find(mainwnd::kNoticeFixButton)->IsVisible());
 
   gate_->refused.clear();
   kb->Unplug();
