@@ -95,6 +95,8 @@ std::string JoinCommand(const std::vector<std::string>& command) {
 
 }  // namespace
 
+const char* const kAccessRuleMarker = kAccessRuleMarkerText;
+
 const std::string& AccessRuleText() {
   static const std::string text = kAccessRuleFileText;
   return text;

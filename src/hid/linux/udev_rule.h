@@ -16,7 +16,7 @@ namespace whz {
 inline constexpr char kAccessRuleName[] = "70-whz04.rules";
 inline constexpr char kInstallRuleOption[] = "--install-udev-rule";
 // First line of a rule file this program wrote; the package's scripts remove such a file.
-inline constexpr char kAccessRuleMarker[] = "# Installed by whz04 --install-udev-rule";
+extern const char* const kAccessRuleMarker;
 
 // The rule file as shipped.
 const std::string& AccessRuleText();
