@@ -235,6 +235,7 @@ TEST(LauncherTest, WatchedStartReportsTheExitCode) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     usleep(5000);
   }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished processes
   std::sort(codes.begin(), codes.end());
   EXPECT_EQ(codes, (std::vector<int>{0, 1}));
 }
