@@ -139,7 +139,7 @@ class Contents(Unpacked):
 
 class Lintian(unittest.TestCase):
     def test_no_errors(self):
-        result = run(["lintian", "--info", "--display-info", "--tag-display-limit", "0", deb_path()], check=False)
+        result = run(["lintian", "--display-info", "--tag-display-limit", "0", deb_path()], check=False)
         print(result.stdout + result.stderr)
         errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
         self.assertEqual(errors, [])
