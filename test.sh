@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in three builds: normal,
-# AddressSanitizer+UBSan, and ThreadSanitizer (code without Qt). ./test.sh [normal|asan|tsan]...
+# AddressSanitizer+UBSan, and ThreadSanitizer (code without Qt); then builds the Debian package
+# and checks it (contents, lintian, metadata, maintainer scripts, an install into a throw-away
+# root). ./test.sh [normal|asan|tsan|package]...
 set -uo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 ./scripts/install-deps.sh || exit 1
 
 builds=("$@")
-[[ ${#builds[@]} -eq 0 ]] && builds=(normal asan tsan)
+[[ ${#builds[@]} -eq 0 ]] && builds=(normal package asan tsan)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

@@ -3,6 +3,7 @@
 #   normal  optimised with debug info, benchmarks included
 #   asan    AddressSanitizer + UBSan, everything
 #   tsan    ThreadSanitizer, the code without Qt and its tests
+#   package the program for /usr, with the Debian package's tests (scripts/package.sh)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?build name}
@@ -11,6 +12,10 @@ case "$name" in
   normal) flags=(-DWHZ04_BENCH=ON) ;;
   asan)   flags=(-DWHZ04_SANITIZER=address -DCMAKE_BUILD_TYPE=Debug) ;;
   tsan)   flags=(-DWHZ04_SANITIZER=thread -DWHZ04_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  # The normal build's compiler flags, so that ccache serves what the normal build compiled;
+  # the program is linked with full RELRO.
+  package) flags=(-DCMAKE_INSTALL_PREFIX=/usr -DWHZ04_TESTS=OFF -DWHZ04_PACKAGE=ON
+                  "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now") ;;
   *) echo "build.sh: unknown build $name" >&2; exit 2 ;;
 esac
 dir="$top/build/$name"

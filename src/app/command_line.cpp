@@ -13,6 +13,7 @@ constexpr Flag kFlags[] = {
     {"--demo", &CommandLine::demo},     {"--check-updates", &CommandLine::checkUpdates},
     {"--hidden", &CommandLine::hidden}, {"--help", &CommandLine::help},
     {"-h", &CommandLine::help},         {"--version", &CommandLine::version},
+    {"--install-udev-rule", &CommandLine::installUdevRule},
 };
 
 struct Named {
@@ -105,12 +106,17 @@ std::string UsageText() {
          "  --detect          exit 0 when a supported device is connected, 1 otherwise\n"
          "  --check-updates   ask the update server for newer versions and print them\n"
          "  --hidden          start in the tray\n"
-         "  --screenshot FILE render the main window to FILE (PNG) and exit\n"
+         "  --screenshot FILE\n"
+         "                    render the main window to FILE (PNG) and exit\n"
          "  --select KIND[:PAGE]\n"
          "                    show that device's page first; KIND is keyboard, mouse,\n"
          "                    mousepad or headset, PAGE one of lighting, keys, macros,\n"
          "                    settings, recoil, sound, voice, surround\n"
          "                    (e.g. --demo --select mouse:lighting --screenshot m.png)\n"
+         "  --install-udev-rule\n"
+         "                    (as root) install the udev rule that lets the user at the\n"
+         "                    seat open the supported devices, unless it is installed,\n"
+         "                    reload the rules and re-trigger the connected devices\n"
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"

@@ -13,6 +13,7 @@ struct CommandLine {
   bool demo = false;           // attach simulated devices besides the real ones
   bool checkUpdates = false;   // ask the update server, print the answer per model, exit
   bool hidden = false;         // start in the tray
+  bool installUdevRule = false;  // as root: install and apply the device access rule, exit
   bool help = false;
   bool version = false;
   std::string screenshot;      // render the main window after the first discovery pass, exit

@@ -5,6 +5,7 @@
 #include "app/check_updates_command.h"
 #include "app/command_line.h"
 #include "app/demo.h"
+#include "app/install_rule_command.h"
 #include "app/list_command.h"
 #include "app/startup.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::cout << "whz04 " << WHZ04_VERSION << "\n";
     return 0;
   }
+  if (cl.installUdevRule) return whz::RunInstallRuleCommand(argc, argv);
   if (cl.demo) whz::AttachDemoDevices();
   // The report-only modes need no display and do not take the single-instance guard.
   if (cl.detect) return whz::RunDetectCommand();

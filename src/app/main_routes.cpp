@@ -9,6 +9,7 @@
 #include "ui/resource_manager.h"
 #include "windows/msg_wnd.h"
 
+#include "app/device_access_fix.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
 #include "panels/device_option/device_option.h"
@@ -77,6 +78,7 @@ void CMainWnd::AddWindowRoutes() {
   router_.OnName(kClick, "device_select_prev", [this](TNotifyUI&, int) { SelectPreviousDevice(); });
   router_.OnName(kClick, "device_select_next", [this](TNotifyUI&, int) { SelectNextDevice(); });
   router_.OnName(kClick, "device_notice_close_btn", [this](TNotifyUI&, int) { ShowDeviceNotice(""); });
+  router_.OnName(kClick, mainwnd::kNoticeFixButton, [this](TNotifyUI&, int) { accessFix_->Run(); });
   router_.OnName(kSelectChanged, "device_select", [this](TNotifyUI&, int) { OnSelectorChanged(); });
   router_.OnName(kSelectChanged, "synchro_device_select", [](TNotifyUI&, int) {});
 }

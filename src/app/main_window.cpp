@@ -12,12 +12,15 @@
 #include <QWidget>
 #include <array>
 
+#include "app/device_access_fix.h"
 #include "app/main_window_defs.h"
 #include "app/language.h"
 #include "app/routing/device_actions.h"
 #include "common/log.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
+#include "hid/linux/hidraw_backend.h"
+#include "hid/linux/udev_rule.h"
 #include "net/startup_check.h"
 #include "net/update_files.h"
 #include "platform/os/screen.h"
@@ -30,6 +33,7 @@
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
+#include "windows/msg_wnd.h"
 
 namespace whz {
 namespace {
@@ -67,6 +71,7 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       deviceActions_(std::make_unique<DeviceRouteActions>(*routeHost_)),
       settings_(std::make_unique<SettingsStore>()),
       language_(std::make_unique<LanguageSwitcher>(*settings_)),
+      accessFix_(MakeAccessFix()),
       lightSync_(std::make_unique<LightSyncEngine>()) {
   AddWindowRoutes();
   menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
@@ -250,10 +255,29 @@ void CMainWnd::OnFirstPassDone() {
 
 void CMainWnd::OnCannotOpen(const std::string& path, const std::string& why) {
   DebugLog("cannot open %s: %s", path.c_str(), why.c_str());
+  if (IsPermissionHint(why)) {
+    accessFix_->Offer();
+    return;
+  }
   ShowDeviceNotice(why);
 }
 
+std::unique_ptr<DeviceAccessFix> CMainWnd::MakeAccessFix() {
+  DeviceAccessFix::Hooks hooks;
+  hooks.showNotice = [this](const std::string& text) { ShowDeviceNotice(text); };
+  hooks.showButton = [this](bool shown) {
+    if (CControlUI* button = Find(mainwnd::kNoticeFixButton)) button->SetVisible(shown);
+  };
+  hooks.translate = [](const std::string& key) { return CResourceManager::GetInstance().Translate(key); };
+  hooks.confirm = [this] {
+    return ShowMessageBox(this, "", kAccessConfirmKey, m_pm.GetDPI(), true, kMsgOkCancel) == 1;
+  };
+  hooks.granted = [this] { WakeDiscovery(); };
+  return std::make_unique<DeviceAccessFix>(std::move(hooks), Launcher(), RunningExecutable());
+}
+
 void CMainWnd::ShowDeviceNotice(const std::string& text) {
+  if (CControlUI* button = Find(mainwnd::kNoticeFixButton)) button->SetVisible(false);
   if (CControlUI* label = Find(mainwnd::kNoticeText)) label->SetText(text);
   if (CControlUI* bar = Find(mainwnd::kNoticeBar)) bar->SetVisible(!text.empty());
 }

@@ -32,6 +32,7 @@ class IRouteHost;
 class LanguageSwitcher;
 class SettingsStore;
 class CDeviceOptionUI;
+class DeviceAccessFix;
 class CMpDevicePowerUI;
 class COrvaneUSBDevice;
 class CTabLayoutUI;
@@ -190,6 +191,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void OnSelectorChanged();
   void OnFirstPassDone();
   void OnCannotOpen(const std::string& path, const std::string& why);
+  std::unique_ptr<DeviceAccessFix> MakeAccessFix();
   void CreateTray();
   void RebuildTrayMenu();
   void StopDeviceActivity();
@@ -203,6 +205,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   std::unique_ptr<DeviceRouteActions> deviceActions_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<LanguageSwitcher> language_;
+  std::unique_ptr<DeviceAccessFix> accessFix_;
   NotifyRouter router_;
   std::vector<DeviceEntry> devices_;
   std::vector<DeviceSlot> slots_;  // the window's copies, by slot index

@@ -62,6 +62,7 @@ inline constexpr const char* kNoDevicePage = "no_device_page";
 inline constexpr const char* kNoDevicePower = "no_device_power";
 inline constexpr const char* kNoticeText = "device_notice_text";
 inline constexpr const char* kNoticeBar = "device_notice_bar";
+inline constexpr const char* kNoticeFixButton = "device_notice_fix_btn";
 inline constexpr const char* kFactoryDataMissing = "factory_data_missing";
 inline constexpr const char* kLightStatus = "control_light_status";
 inline constexpr const char* kSettingProgress = "setting_progress";

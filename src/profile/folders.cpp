@@ -11,6 +11,9 @@
 #ifndef WHZ04_INSTALL_DATADIR
 #define WHZ04_INSTALL_DATADIR "/usr/local/share/whz04"
 #endif
+#ifndef WHZ04_DATADIR_FROM_BINDIR
+#define WHZ04_DATADIR_FROM_BINDIR "../share/whz04"
+#endif
 
 namespace whz {
 
@@ -80,8 +83,13 @@ std::string DefaultDataFolder() {
 }
 
 std::string ResourceFolder(const std::string& name) {
-  const std::string beside = ExecutableFolder() + name + "/";
-  if (IsFolder(beside)) return beside;
+  const std::string exeFolder = ExecutableFolder();
+  if (!exeFolder.empty()) {
+    for (const std::string& folder :
+         {exeFolder + name + "/", exeFolder + WithSlash(WHZ04_DATADIR_FROM_BINDIR) + name + "/"}) {
+      if (IsFolder(folder)) return folder;
+    }
+  }
   return WithSlash(WHZ04_INSTALL_DATADIR) + name + "/";
 }
 

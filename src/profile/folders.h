@@ -42,7 +42,9 @@ std::string DefaultDataFolder();
 std::string ExecutableFolder();
 
 // A folder that ships with the program ("skin", "Font", "SDK"), with a trailing '/': the one
-// beside the executable when it exists, else the installed data folder's.
+// beside the executable when it exists (build tree), else the one in the data folder found
+// relative to the executable (an installed program, also when unpacked or moved elsewhere),
+// else the one in the data folder the program was installed to.
 std::string ResourceFolder(const std::string& name);
 
 // DefaultDataFolder() + folderName + ".Json".

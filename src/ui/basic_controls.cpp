@@ -48,6 +48,9 @@ void CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
     setAlignment(ParseAlign(value));
   } else if (name == "wordbreak") {
     setWordWrap(ParseBool(value));
+  } else if (name == "selectable") {
+    // Text the user may copy, such as a command to run.
+    setTextInteractionFlags(ParseBool(value) ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);
   } else {
     CControlUI::SetAttribute(name, value);
   }

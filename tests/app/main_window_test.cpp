@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,9 +195,28 @@ TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnRe
   auto kb = sim_->Attach(KeyboardModel(), "KB1");
   Start();
   WAIT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
-  EXPECT_NE(Find(mainwnd::kNoticeText)->GetText().find("no permission"), std::string::npos);
+  // The notice says it in the window's language, with the command that fixes it, and offers
+  // the button only where pkexec can ask for the password.
+  const std::string notice = Find(mainwnd::kNoticeText)->GetText();
+  EXPECT_EQ(notice.rfind(CResourceManager::GetInstance().Translate("device_access_notice"), 0), 0u) << notice;
+  EXPECT_NE(notice.find(" --install-udev-rule"), std::string::npos) << notice;
+  EXPECT_EQ(Find(mainwnd::kNoticeFixButton)->IsVisible(), !QStandardPaths::findExecutable("pkexec").isEmpty());
+  // The command can be copied, and a long one wraps instead of widening the window.
+  auto* label = dynamic_cast<QLabel*>(Find(mainwnd::kNoticeText)->GetWidget());
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+  Find(mainwnd::kNoticeFixButton)->SetVisible(true);
+  std::string longer = notice;
+  for (int i = 0; i < 20; ++i) longer += " /a/long/folder";
+  window_->ShowDeviceNotice(longer);
+  Find(mainwnd::kNoticeFixButton)->SetVisible(true);
+  EXPECT_LE(window_->GetHWND()->minimumSizeHint().width(), 1000);
   EXPECT_EQ(window_->CountVisibleDevices(), 0);
   EXPECT_TRUE(NoticeShown());
+  // Another notice takes the bar, and the button with it.
+  Find(mainwnd::kNoticeFixButton)->SetVisible(true);
+  window_->ShowDeviceNotice("another notice");
+  EXPECT_FALSE(Find(mainwnd::kNoticeFixButton)->IsVisible());
 
   gate_->refused.clear();
   kb->Unplug();

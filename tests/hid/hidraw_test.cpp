@@ -138,7 +138,8 @@ TEST_F(HidrawTest, OpenFailuresSayWhy) {
   EXPECT_FALSE(hid.Open(PathOf(if0, "vid_3a7d&pid_5041&mi_00"), true, true, true, false));
   EXPECT_FALSE(hid.IsOpen());
   EXPECT_NE(hid.LastOpenError().find("70-whz04.rules"), std::string::npos) << hid.LastOpenError();
-  EXPECT_NE(hid.LastOpenError().find("replug"), std::string::npos);
+  EXPECT_NE(hid.LastOpenError().find("--install-udev-rule"), std::string::npos);
+  EXPECT_TRUE(IsPermissionHint(hid.LastOpenError()));
   devices.Refuse(0);
   // A path whose markers do not fit the node, or of a node that went away.
   EXPECT_FALSE(hid.Open(PathOf(if1, "vid_3a7d&pid_5041&mi_01&col05"), true, true, true, false));

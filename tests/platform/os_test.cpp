@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -206,6 +208,36 @@ TEST(LauncherTest, RealStartPassesTheUrlUnchangedWithoutAShell) {
   ::setenv("PATH", oldPath.c_str(), 1);
   for (int i = 0; i < 500 && !fs::exists(out); ++i) usleep(10000);
   EXPECT_EQ(ReadAll(out), url + "|");
+}
+
+TEST(LauncherTest, WatchedStartReportsTheExitCode) {
+  int argc = 1;
+  char name[] = "os_test";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  // A program that is not installed is not tried; RunToEnd says so with -1.
+  EXPECT_EQ(Launcher().StartWatched({"whz04-no-such-program"}, [](int) { FAIL(); }).status,
+            LaunchStatus::NoProgram);
+  EXPECT_EQ(RunToEnd({"whz04-no-such-program"}), -1);
+  EXPECT_EQ(RunToEnd({"true"}), 0);
+  EXPECT_EQ(RunToEnd({"false"}), 1);
+  // Arguments reach the program as they are, through no shell.
+  TempFolder tmp;
+  const std::string marker = tmp.Path() + "/a b;$(touch x)";
+  EXPECT_EQ(RunToEnd({"touch", marker}), 0);
+  EXPECT_TRUE(fs::exists(marker));
+
+  std::vector<int> codes;
+  for (const char* program : {"true", "false"}) {
+    ASSERT_TRUE(Launcher().StartWatched({program}, [&](int code) { codes.push_back(code); }).ok());
+  }
+  for (int i = 0; i < 1000 && codes.size() < 2; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    usleep(5000);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the finished processes
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{0, 1}));
 }
 
 }  // namespace

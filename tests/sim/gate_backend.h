@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hid/linux/hidraw_backend.h"
 #include "sim/sim_backend.h"
 
 namespace whz::test {
@@ -22,7 +23,7 @@ class GateBackend : public HidBackend {
   std::unique_ptr<HidConnection> Open(const std::string& path, bool forRead, bool forWrite,
                                       std::string* why) override {
     if (!refused.empty() && path.find(refused) != std::string::npos) {
-      if (why != nullptr) *why = "no permission (install the udev rule)";
+      if (why != nullptr) *why = HidrawPermissionHint("/dev/hidraw9");
       return nullptr;
     }
     return sim_->Open(path, forRead, forWrite, why);

@@ -11,9 +11,12 @@
 
 #include "hid/linux/hidraw_node.h"
 #include "hid/linux/sysfs_scan.h"
+#include "hid/linux/udev_rule.h"
 
 namespace whz {
 namespace {
+
+constexpr char kPermissionHintStart[] = "no permission to open ";
 
 int OpenDevNode(const std::string& devNode) {
   const int fd = open(devNode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -101,9 +104,11 @@ std::shared_ptr<HidBackend> MakeHidrawBackend(HidrawBackendOptions options) {
 }
 
 std::string HidrawPermissionHint(const std::string& devNode) {
-  return "no permission to open " + devNode +
-         ": install the udev rule 70-whz04.rules (from packaging/) into /etc/udev/rules.d, "
-         "run 'udevadm control --reload-rules', then unplug and replug the device";
+  return kPermissionHintStart + devNode + ": the udev rule " + kAccessRuleName +
+         " is not applied to it; to install and apply it, run " +
+         AccessFixCommandText(RunningExecutable());
 }
+
+bool IsPermissionHint(const std::string& why) { return why.rfind(kPermissionHintStart, 0) == 0; }
 
 }  // namespace whz

@@ -26,7 +26,10 @@ struct HidrawBackendOptions {
 
 std::shared_ptr<HidBackend> MakeHidrawBackend(HidrawBackendOptions options = {});
 
-// The reason shown when a node cannot be opened for lack of permission.
+// The reason shown when a node cannot be opened for lack of permission: it names the command
+// that installs and applies the udev rule.
 std::string HidrawPermissionHint(const std::string& devNode);
+// True when why is such a reason (the window then offers the fix).
+bool IsPermissionHint(const std::string& why);
 
 }  // namespace whz

@@ -55,10 +55,29 @@ std::string FindInPath(const std::string& name) {
   return QStandardPaths::findExecutable(QString::fromStdString(name)).toStdString();
 }
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+QStringList ArgumentList(const std::vector<std::string>& args) {
   QStringList list;
   for (const auto& a : args) list << QString::fromStdString(a);
-  return QProcess::startDetached(QString::fromStdString(program), list);
+  return list;
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+  return QProcess::startDetached(QString::fromStdString(program), ArgumentList(args));
+}
+
+// The process object deletes itself once it has ended and reported.
+bool StartWatchedProcess(const std::string& program, const std::vector<std::string>& args, ExitHandler onExit) {
+  auto* process = new QProcess();
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  QObject::connect(process, &QProcess::finished, process,
+                   [process, onExit](int code, QProcess::ExitStatus status) {
+                     onExit(status == QProcess::NormalExit ? code : -1);
+                     process->deleteLater();
+                   });
+  process->start(QString::fromStdString(program), ArgumentList(args));
+  if (process->waitForStarted()) return true;
+  delete process;
+  return false;
 }
 
 std::string CurrentDesktop() {
@@ -81,8 +100,12 @@ std::vector<std::vector<std::string>> SettingsCommands(SettingsPage page, const 
 
 Launcher::Launcher() : Launcher(FindInPath, StartDetached, CurrentDesktop()) {}
 
-Launcher::Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop)
-    : finder_(std::move(finder)), starter_(std::move(starter)), desktop_(std::move(desktop)) {}
+Launcher::Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop,
+                   ProcessWatcher watcher)
+    : finder_(std::move(finder)),
+      starter_(std::move(starter)),
+      desktop_(std::move(desktop)),
+      watcher_(watcher ? std::move(watcher) : ProcessWatcher(StartWatchedProcess)) {}
 
 LaunchResult Launcher::Run(const std::vector<std::string>& command) const {
   LaunchResult result{LaunchStatus::NoProgram, command};
@@ -92,6 +115,27 @@ LaunchResult Launcher::Run(const std::vector<std::string>& command) const {
   result.status = starter_(program, args) ? LaunchStatus::Started : LaunchStatus::StartFailed;
   if (!result.ok()) DebugLog("launcher: cannot start %s", program.c_str());
   return result;
+}
+
+LaunchResult Launcher::StartWatched(const std::vector<std::string>& command, ExitHandler onExit) const {
+  LaunchResult result{LaunchStatus::NoProgram, command};
+  const std::string program = command.empty() ? std::string() : finder_(command.front());
+  if (program.empty()) return result;
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+  result.status = watcher_(program, args, std::move(onExit)) ? LaunchStatus::Started : LaunchStatus::StartFailed;
+  if (!result.ok()) DebugLog("launcher: cannot start %s", program.c_str());
+  return result;
+}
+
+int RunToEnd(const std::vector<std::string>& command) {
+  const std::string program = command.empty() ? std::string() : FindInPath(command.front());
+  if (program.empty()) return -1;
+  QProcess process;
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(QString::fromStdString(program),
+                ArgumentList(std::vector<std::string>(command.begin() + 1, command.end())));
+  if (!process.waitForStarted() || !process.waitForFinished(-1)) return -1;
+  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 LaunchResult Launcher::OpenUrl(const std::string& url) const {

@@ -27,6 +27,12 @@ struct LaunchResult {
 using ProgramFinder = std::function<std::string(const std::string& name)>;
 // Starts program with args, detached; false when it could not be started.
 using ProcessStarter = std::function<bool(const std::string& program, const std::vector<std::string>& args)>;
+// Called once when a watched program ends, with its exit code (-1 when it crashed).
+using ExitHandler = std::function<void(int exitCode)>;
+// Starts program with args and calls onExit from the calling thread's event loop when it ends;
+// false (and onExit never called) when it could not be started.
+using ProcessWatcher = std::function<bool(const std::string& program, const std::vector<std::string>& args,
+                                          ExitHandler onExit)>;
 
 // The settings programs that open a page, those of the named desktops first
 // (desktop: $XDG_CURRENT_DESKTOP, a colon-separated list, compared without case).
@@ -36,18 +42,29 @@ class Launcher {
  public:
   // Looks programs up in PATH and starts them with QProcess::startDetached.
   Launcher();
-  Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop);
+  Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop,
+           ProcessWatcher watcher = {});
 
   // Opens an http or https URL with xdg-open.
   LaunchResult OpenUrl(const std::string& url) const;
   // Starts the first installed settings program of SettingsCommands.
   LaunchResult OpenSettingsPage(SettingsPage page) const;
+  // True when the program is installed (looked up as the launcher looks it up).
+  bool Has(const std::string& program) const { return !finder_(program).empty(); }
+  // Starts command (its first word looked up in PATH) and reports its end to onExit.
+  LaunchResult StartWatched(const std::vector<std::string>& command, ExitHandler onExit) const;
 
  private:
   LaunchResult Run(const std::vector<std::string>& command) const;
   ProgramFinder finder_;
   ProcessStarter starter_;
   std::string desktop_;
+  ProcessWatcher watcher_;
 };
+
+// Runs command (its first word looked up in PATH) to its end, its output going to ours; the
+// exit code, or -1 when it is not installed, could not be started or crashed. Needs a
+// QCoreApplication.
+int RunToEnd(const std::vector<std::string>& command);
 
 }  // namespace whz
