@@ -38,6 +38,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (cl.screenshot.empty()) cl.error = "--screenshot needs a file name";
       continue;
     }
+    if (a == "--open") {
+      if (i + 1 < args.size()) cl.open = args[++i];
+      bool openable = false;
+      for (const char* name : kOpenableWindows) openable = openable || cl.open == name;
+      if (!openable) cl.error = "--open needs one of: settings, about, skin";
+      continue;
+    }
     cl.error = "unknown option '" + a + "'";
   }
   return cl;
@@ -53,7 +60,9 @@ std::string UsageText() {
          "  --detect          exit 0 when a supported device is connected, 1 otherwise\n"
          "  --check-updates   ask the update server for newer versions and print them\n"
          "  --hidden          start in the tray\n"
-         "  --screenshot FILE render the main window to FILE (PNG) and exit\n"
+         "  --open WINDOW     open the settings, about or skin window at start\n"
+         "  --screenshot FILE render the main window (with --open: that window) to FILE\n"
+         "                    (PNG) and exit\n"
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"

@@ -15,11 +15,15 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string screenshot;      // render the main window after the first discovery pass, exit
+  std::string open;            // open a window at start: "settings", "about" or "skin"
   std::string error;           // not empty when the command line is wrong
 };
 
 // Parses argv[1..]; an unknown option or a missing value sets error.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The windows --open accepts.
+inline constexpr const char* kOpenableWindows[] = {"settings", "about", "skin"};
 
 // The --help text.
 std::string UsageText();

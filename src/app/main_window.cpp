@@ -28,6 +28,9 @@
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
+#include "windows/about_wnd.h"
+#include "windows/set_wnd.h"
+#include "windows/skin_frame.h"
 
 namespace whz {
 namespace {
@@ -66,10 +69,14 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       settings_(std::make_unique<SettingsStore>()),
       language_(std::make_unique<LanguageSwitcher>(*settings_)) {
   AddWindowRoutes();
+  AddSecondaryWindowRoutes();
   menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
 }
 
-CMainWnd::~CMainWnd() { StopDeviceActivity(); }
+CMainWnd::~CMainWnd() {
+  SkinChangeObserver().RemoveReceiver(this);
+  StopDeviceActivity();
+}
 
 bool CMainWnd::CreateMainWindow() {
   return Create(nullptr, mainwnd::kWindowTitle, kFrameless,
@@ -110,6 +117,7 @@ void CMainWnd::InitWindow() {
   DebugLog("device objects built in %lld ms", static_cast<long long>(clock.elapsed()));
   UpdateNoDeviceNotice();
   CheckFactoryData();
+  InitSecondaryWindows();
   SetLightControlEnabled(true, false);
   if (options_.useTray) CreateTray();
 }
@@ -142,17 +150,6 @@ void CMainWnd::StartThreads() {
   };
   discovery_ = std::make_unique<DeviceDiscovery>(std::move(client), options_.discovery);
   threads_.Start(ThreadTable::kDiscovery, [this](std::stop_token stop) { discovery_->Run(stop); });
-  if (options_.runUpdateCheck) {
-    std::vector<UpdateRowInput> rows;
-    for (const ModelRow& m : kModelTable)
-      if (m.versionNumber != 0 || m.type == 0)
-        rows.push_back({m.type, m.flag, m.versionNumber, m.brand, m.modelCode, m.model, m.name, m.versionText});
-    updateCheck_ = std::make_unique<StartupUpdateCheck>();
-    updateCheck_->Start(LoadUpdateConfig(), rows, [this](StartupCheckResult r) {
-      if (r == StartupCheckResult::UpdateFound) PostMessage(mainwnd::kMsgOpenSettings);
-      else PostMessage(mainwnd::kMsgClearUpdateBadge);
-    });
-  }
 }
 
 void CMainWnd::WakeDiscovery() {
@@ -216,7 +213,7 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam l
       ApplyLanguage(static_cast<int>(wParam));
       break;  // the settings window may listen too
     case mainwnd::kMsgClearUpdateBadge:
-      if (auto* b = dynamic_cast<CButtonUI*>(Find(mainwnd::kSetButton))) b->SetForeImage("");
+      SetUpdateBadge(false);
       return 0;
     default:
       break;
@@ -238,15 +235,30 @@ void CMainWnd::OnFirstPassDone() {
     UpdateNoDeviceNotice();
   }
   UpdatePreviews();
+  // The devices found by the first pass are open now, so their versions take part.
+  StartStartupUpdateCheck();
   if (options_.onFirstPass) options_.onFirstPass();
 }
 
 void CMainWnd::OnCannotOpen(const std::string& path, const std::string& why) {
   DebugLog("cannot open %s: %s", path.c_str(), why.c_str());
-  ShowDeviceNotice(why);
+  if (why.rfind(kNoPermissionReason, 0) == 0) ShowDeviceNotice(mainwnd::kNoticeNoPermission);
+  else ShowDeviceNotice(mainwnd::kNoticeCannotOpen, why);
 }
 
-void CMainWnd::ShowDeviceNotice(const std::string& text) {
+void CMainWnd::ShowDeviceNotice(const std::string& key, const std::string& detail) {
+  notice_ = {key, detail};
+  ShowNoticeText();
+}
+
+void CMainWnd::ShowNoticeText() {
+  std::string text;
+  if (!notice_.key.empty()) {
+    text = CResourceManager::GetInstance().Translate(notice_.key);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, notice_.detail);
+    else if (!notice_.detail.empty()) text += " " + notice_.detail;
+  }
   if (CControlUI* label = Find(mainwnd::kNoticeText)) label->SetText(text);
   if (CControlUI* bar = Find(mainwnd::kNoticeBar)) bar->SetVisible(!text.empty());
 }
@@ -258,14 +270,13 @@ void CMainWnd::CheckFactoryData() {
     const std::string path = e.device->GetDefaultProfilePath();
     if (QFileInfo::exists(QString::fromStdString(path))) continue;
     DebugLog("factory profile missing: %s", path.c_str());
-    ShowDeviceNotice(CResourceManager::GetInstance().Translate(mainwnd::kFactoryDataMissing) + " " + path);
+    ShowDeviceNotice(mainwnd::kFactoryDataMissing, path);
     return;
   }
 }
 
-void CMainWnd::ClearDeviceNotice(const std::string& text) {
-  CControlUI* label = Find(mainwnd::kNoticeText);
-  if (label != nullptr && label->GetText() == text) ShowDeviceNotice("");
+void CMainWnd::ClearDeviceNotice(const std::string& key) {
+  if (notice_.key == key) ShowDeviceNotice("");
 }
 
 void CMainWnd::OnActivate(bool active) {
@@ -326,9 +337,11 @@ void CMainWnd::OnMenuItemClick(const std::string& itemName) {
 }
 
 void CMainWnd::ApplyLanguage(int index) {
-  if (!language_->ApplyLanguage(index, {&m_pm})) return;
+  if (!language_->ApplyLanguage(index, AllPaintManagers())) return;
   RebuildTrayMenu();
   for (DeviceEntry& e : devices_) e.device->ReloadText();
+  ShowNoticeText();
+  TellSecondaryWindowsOfLanguage();
 }
 
 // --- Tray and window ------------------------------------------------------------------

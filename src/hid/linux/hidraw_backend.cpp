@@ -101,7 +101,7 @@ std::shared_ptr<HidBackend> MakeHidrawBackend(HidrawBackendOptions options) {
 }
 
 std::string HidrawPermissionHint(const std::string& devNode) {
-  return "no permission to open " + devNode +
+  return std::string(kNoPermissionReason) + " to open " + devNode +
          ": install the udev rule 70-whz04.rules (from packaging/) into /etc/udev/rules.d, "
          "run 'udevadm control --reload-rules', then unplug and replug the device";
 }

@@ -1,5 +1,8 @@
 #include "platform/os/launcher.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -61,6 +64,18 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
   return QProcess::startDetached(QString::fromStdString(program), list);
 }
 
+// org.freedesktop.FileManager1.ShowItems on the session bus, with a short wait for the answer.
+bool CallShowItems(const std::string& uri) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{QString::fromStdString(uri)} << QString();
+  constexpr int kAnswerMs = 3000;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMs);
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 std::string CurrentDesktop() {
   const char* value = std::getenv("XDG_CURRENT_DESKTOP");
   return value != nullptr ? value : "";
@@ -79,10 +94,13 @@ std::vector<std::vector<std::string>> SettingsCommands(SettingsPage page, const 
   return preferred;
 }
 
-Launcher::Launcher() : Launcher(FindInPath, StartDetached, CurrentDesktop()) {}
+Launcher::Launcher() : Launcher(FindInPath, StartDetached, CurrentDesktop(), CallShowItems) {}
 
-Launcher::Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop)
-    : finder_(std::move(finder)), starter_(std::move(starter)), desktop_(std::move(desktop)) {}
+Launcher::Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop, FileManagerCall fileManager)
+    : finder_(std::move(finder)),
+      starter_(std::move(starter)),
+      desktop_(std::move(desktop)),
+      fileManager_(std::move(fileManager)) {}
 
 LaunchResult Launcher::Run(const std::vector<std::string>& command) const {
   LaunchResult result{LaunchStatus::NoProgram, command};
@@ -112,6 +130,14 @@ LaunchResult Launcher::OpenSettingsPage(SettingsPage page) const {
   }
   DebugLog("launcher: no settings program for this desktop");
   return {LaunchStatus::NoProgram, {}};
+}
+
+LaunchResult Launcher::ShowFile(const std::string& path) const {
+  const QFileInfo file(QString::fromStdString(path));
+  if (path.empty() || !file.isAbsolute()) return {LaunchStatus::Refused, {}};
+  const std::string uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString();
+  if (fileManager_ && fileManager_(uri)) return {LaunchStatus::Started, {kShowItemsMethod, uri}};
+  return Run({"xdg-open", file.absolutePath().toStdString()});
 }
 
 }  // namespace whz
