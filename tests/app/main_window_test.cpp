@@ -191,7 +191,9 @@ TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnRe
   auto kb = sim_->Attach(KeyboardModel(), "KB1");
   Start();
   WAIT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
-  EXPECT_NE(Find(mainwnd::kNoticeText)->GetText().find("no permission"), std::string::npos);
+  EXPECT_EQ(window_->CurrentNotice().key, mainwnd::kNoticeNoPermission);
+  EXPECT_EQ(Find(mainwnd::kNoticeText)->GetText(),
+            CResourceManager::GetInstance().Translate(mainwnd::kNoticeNoPermission));
   EXPECT_EQ(window_->CountVisibleDevices(), 0);
   EXPECT_TRUE(NoticeShown());
 
