@@ -189,10 +189,13 @@ void CSetWnd::ShowCheckDate() {
   label->SetText(CResourceManager::GetInstance().Translate(kCheckDateKey) + " " + session_->LastCheckDate());
 }
 
+// Shown while an item the user may still choose is ticked: items already confirmed (waiting,
+// downloading, handed over) are ticked too but need no second confirmation.
 void CSetWnd::UpdateConfirmButton() {
   CControlUI* button = Find(kUpdateButton);
   if (button == nullptr || !session_) return;
-  const bool any = session_->AnyChecked();
+  bool any = false;
+  for (const UpdateItem& item : session_->Items()) any = any || (item.checked && item.checkBoxEnabled);
   button->SetVisible(any);
   button->SetEnabled(any);
 }

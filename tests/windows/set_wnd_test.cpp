@@ -135,6 +135,7 @@ TEST_F(SetWndTest, CheckConfirmDownloadAndHandOverShowWhatWasDone) {
   WAIT_TRUE(window_->ShownStatus() == kWindowHandedOver);
   EXPECT_EQ(InRow(0, "update_status_text"), Tr("HandedOverFileManagerText"));
   EXPECT_TRUE(ShownInRow(0, "update_status_ok"));
+  EXPECT_FALSE(Find("update_fw_and_ap")->IsOwnVisible());  // nothing left to confirm
   EXPECT_NE(Find("Update_Status_text")->GetDisplayText().find(cache_.Path()), std::string::npos);
   std::lock_guard lock(mutex_);
   ASSERT_EQ(shown_.size(), 1u);
@@ -151,6 +152,7 @@ TEST_F(SetWndTest, AFailedDownloadStaysPickedAndSaysSo) {
   Click("update_OK_btn");
   WAIT_TRUE(InRow(0, "update_status_text") == Tr("UpdateFailText"));
   WAIT_TRUE(window_->ShownStatus() == kWindowUpdates);  // the failed item waits for a retry
+  EXPECT_TRUE(Find("update_fw_and_ap")->IsOwnVisible());
   EXPECT_TRUE(static_cast<CCheckBoxUI*>(static_cast<CContainerUI*>(Row(0))->FindSubControl("check_name_select"))->GetCheck());
   EXPECT_TRUE(shown_.empty());
   EXPECT_TRUE(std::filesystem::is_empty(cache_.Path()));
@@ -163,6 +165,7 @@ TEST_F(SetWndTest, ClosingDuringADownloadIsRefusedButTheCloseButtonStopsIt) {
   Click("update_OK_btn");
   WAIT_TRUE(InRow(0, "update_status_text") == Tr("DownloadIngText"));
   EXPECT_TRUE(ShownInRow(0, "update_status_ing"));
+  EXPECT_FALSE(Find("update_fw_and_ap")->IsOwnVisible());  // confirmed already
   // The desktop's close and Escape are refused while the download runs.
   window_->GetHWND()->close();
   QTest::keyClick(window_->GetHWND(), Qt::Key_Escape);
