@@ -383,6 +383,7 @@ void CMainWnd::FitToScreen() {
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
   m_pm.SetDPI(FitDpiForMonitor(area.width(), area.height()));
+  MatchSecondaryWindowsDpi();
   // Only the geometry changes: a hidden window stays unmapped, a shown one stays shown.
   QRect frame(0, 0, m_pm.Scale(mainwnd::kWindowWidth), m_pm.Scale(mainwnd::kWindowHeight));
   frame.moveCenter(screen->availableGeometry().center());

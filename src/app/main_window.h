@@ -234,6 +234,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public Sk
   void AddSecondaryWindowRoutes();
   void StartStartupUpdateCheck();
   void TellSecondaryWindowsOfLanguage();
+  // The open secondary windows take the main window's DPI (they inherit its style sheet).
+  void MatchSecondaryWindowsDpi();
   std::vector<CPaintManagerUI*> AllPaintManagers();
   // Registers for skin changes, restores the stored background, shows the title buttons.
   void InitSecondaryWindows();

@@ -198,6 +198,20 @@ std::vector<CPaintManagerUI*> CMainWnd::AllPaintManagers() {
   return managers;
 }
 
+void CMainWnd::MatchSecondaryWindowsDpi() {
+  const int dpi = m_pm.GetDPI();
+  if (setWnd_ && setWnd_->IsWindowVisible() && setWnd_->GetPaintManager().GetDPI() != dpi) {
+    setWnd_->SetDpi(dpi);
+    setWnd_->GetHWND()->resize(m_pm.Scale(kSetWndWidth), m_pm.Scale(kSetWndHeight));
+  }
+  if (aboutWnd_ && aboutWnd_->IsWindowVisible() && aboutWnd_->GetPaintManager().GetDPI() != dpi) {
+    aboutWnd_->GetPaintManager().SetDPI(dpi);
+    aboutWnd_->GetHWND()->resize(m_pm.Scale(kAboutWidth), m_pm.Scale(kAboutHeight));
+  }
+  // A pop-up placed for the old size goes.
+  if (skinFrame_ && skinFrame_->GetPaintManager().GetDPI() != dpi) skinFrame_->Close(0);
+}
+
 void CMainWnd::TellSecondaryWindowsOfLanguage() {
   if (setWnd_ && setWnd_->IsWindowVisible()) setWnd_->SendMessage(kMsgLanguageChanged, 0);
   if (aboutWnd_ && aboutWnd_->IsWindowVisible()) aboutWnd_->SendMessage(kMsgLanguageChanged, 0);
