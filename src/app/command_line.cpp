@@ -91,6 +91,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (!ParseSelect(value, cl)) cl.error = "--select takes KIND[:PAGE], not '" + value + "'";
       continue;
     }
+    if (a == "--open") {
+      if (i + 1 < args.size()) cl.open = args[++i];
+      bool openable = false;
+      for (const char* name : kOpenableWindows) openable = openable || cl.open == name;
+      if (!openable) cl.error = "--open needs one of: settings, about, skin";
+      continue;
+    }
     cl.error = "unknown option '" + a + "'";
   }
   return cl;
@@ -106,8 +113,11 @@ std::string UsageText() {
          "  --detect          exit 0 when a supported device is connected, 1 otherwise\n"
          "  --check-updates   ask the update server for newer versions and print them\n"
          "  --hidden          start in the tray\n"
+         "  --open WINDOW\n"
+         "                    open the settings, about or skin window at start\n"
          "  --screenshot FILE\n"
-         "                    render the main window to FILE (PNG) and exit\n"
+         "                    render the main window (with --open: that window) to FILE\n"
+         "                    (PNG) and exit\n"
          "  --select KIND[:PAGE]\n"
          "                    show that device's page first; KIND is keyboard, mouse,\n"
          "                    mousepad or headset, PAGE one of lighting, keys, macros,\n"

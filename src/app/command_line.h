@@ -20,11 +20,15 @@ struct CommandLine {
   // --select KIND[:PAGE]: the device page (and function page) the window shows first.
   uint16_t selectKind = 0;     // 0: the first device found
   std::string selectTab;       // the function tab option that shows the page ("" the page's first)
+  std::string open;            // open a window at start: "settings", "about" or "skin"
   std::string error;           // not empty when the command line is wrong
 };
 
 // Parses argv[1..]; an unknown option or a missing value sets error.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The windows --open accepts.
+inline constexpr const char* kOpenableWindows[] = {"settings", "about", "skin"};
 
 // The --help text.
 std::string UsageText();

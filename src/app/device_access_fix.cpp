@@ -9,7 +9,7 @@ DeviceAccessFix::DeviceAccessFix(Hooks hooks, Launcher launcher, std::string exe
     : hooks_(std::move(hooks)), launcher_(std::move(launcher)), executable_(std::move(executable)) {}
 
 void DeviceAccessFix::ShowWithCommand(const char* key, bool button) {
-  hooks_.showNotice(hooks_.translate(key) + " " + AccessFixCommandText(executable_));
+  hooks_.showNotice(key, AccessFixCommandText(executable_));
   hooks_.showButton(button);
 }
 
@@ -36,7 +36,7 @@ void DeviceAccessFix::Finished(int exitCode) {
   running_ = false;
   DebugLog("access fix ended with %d", exitCode);
   if (exitCode == 0) {
-    hooks_.showNotice("");
+    hooks_.showNotice("", "");
     hooks_.granted();
   } else if (exitCode == kPkexecDismissed || exitCode == kPkexecNotAuthorised) {
     ShowWithCommand(kAccessRefusedKey, true);

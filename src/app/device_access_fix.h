@@ -26,9 +26,9 @@ inline constexpr const char* kAccessFailedKey = "device_access_fix_failed";
 class DeviceAccessFix {
  public:
   struct Hooks {
-    std::function<void(const std::string& text)> showNotice;  // "" hides the notice
+    // The notice as a language key and the command that follows it; key "" hides the notice.
+    std::function<void(const std::string& key, const std::string& command)> showNotice;
     std::function<void(bool shown)> showButton;
-    std::function<std::string(const std::string& key)> translate;
     std::function<bool()> confirm;  // says what the fix does; true to go on
     std::function<void()> granted;  // the rule applies now: look for the devices again
   };

@@ -36,8 +36,8 @@ class MainRouteHost : public IRouteHost {
   void StartProfileSwitchTimer() override { window_.SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs); }
   void SetEditingState(int state) override { window_.SetEditingState(state, false); }
   LaunchResult OpenSettingsPage(SettingsPage page) override { return Launcher().OpenSettingsPage(page); }
-  void ShowNotice(const std::string& text) override { window_.ShowDeviceNotice(text); }
-  void ClearNotice(const std::string& text) override { window_.ClearDeviceNotice(text); }
+  void ShowNotice(const std::string& key) override { window_.ShowDeviceNotice(key); }
+  void ClearNotice(const std::string& key) override { window_.ClearDeviceNotice(key); }
   std::vector<COrvaneUSBDevice*> AllDevices() override {
     std::vector<COrvaneUSBDevice*> devices;
     for (const DeviceEntry& e : window_.Devices()) devices.push_back(e.device);

@@ -34,6 +34,9 @@
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
 #include "windows/msg_wnd.h"
+#include "windows/about_wnd.h"
+#include "windows/set_wnd.h"
+#include "windows/skin_frame.h"
 
 namespace whz {
 namespace {
@@ -74,10 +77,14 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       accessFix_(MakeAccessFix()),
       lightSync_(std::make_unique<LightSyncEngine>()) {
   AddWindowRoutes();
+  AddSecondaryWindowRoutes();
   menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
 }
 
-CMainWnd::~CMainWnd() { StopDeviceActivity(); }
+CMainWnd::~CMainWnd() {
+  SkinChangeObserver().RemoveReceiver(this);
+  StopDeviceActivity();
+}
 
 bool CMainWnd::CreateMainWindow() {
   return Create(nullptr, mainwnd::kWindowTitle, kFrameless,
@@ -118,6 +125,7 @@ void CMainWnd::InitWindow() {
   DebugLog("device objects built in %lld ms", static_cast<long long>(clock.elapsed()));
   UpdateNoDeviceNotice();
   CheckFactoryData();
+  InitSecondaryWindows();
   SetLightControlEnabled(true, false);
   if (options_.useTray) CreateTray();
 }
@@ -154,17 +162,6 @@ void CMainWnd::StartThreads() {
   for (DeviceEntry& e : devices_) engines.push_back(&e.device->Engine());
   lightSync_->SetDevices(std::move(engines));
   threads_.Start(ThreadTable::kLightSync, [this](std::stop_token stop) { lightSync_->Run(stop); });
-  if (options_.runUpdateCheck) {
-    std::vector<UpdateRowInput> rows;
-    for (const ModelRow& m : kModelTable)
-      if (m.versionNumber != 0 || m.type == 0)
-        rows.push_back({m.type, m.flag, m.versionNumber, m.brand, m.modelCode, m.model, m.name, m.versionText});
-    updateCheck_ = std::make_unique<StartupUpdateCheck>();
-    updateCheck_->Start(LoadUpdateConfig(), rows, [this](StartupCheckResult r) {
-      if (r == StartupCheckResult::UpdateFound) PostMessage(mainwnd::kMsgOpenSettings);
-      else PostMessage(mainwnd::kMsgClearUpdateBadge);
-    });
-  }
 }
 
 void CMainWnd::WakeDiscovery() {
@@ -228,7 +225,7 @@ intptr_t CMainWnd::HandleCustomMessage(uint32_t msg, UiWParam wParam, UiLParam l
       ApplyLanguage(static_cast<int>(wParam));
       break;  // the settings window may listen too
     case mainwnd::kMsgClearUpdateBadge:
-      if (auto* b = dynamic_cast<CButtonUI*>(Find(mainwnd::kSetButton))) b->SetForeImage("");
+      SetUpdateBadge(false);
       return 0;
     default:
       break;
@@ -250,6 +247,8 @@ void CMainWnd::OnFirstPassDone() {
     UpdateNoDeviceNotice();
   }
   UpdatePreviews();
+  // The devices found by the first pass are open now, so their versions take part.
+  StartStartupUpdateCheck();
   if (options_.onFirstPass) options_.onFirstPass();
 }
 
@@ -259,16 +258,15 @@ void CMainWnd::OnCannotOpen(const std::string& path, const std::string& why) {
     accessFix_->Offer();
     return;
   }
-  ShowDeviceNotice(why);
+  ShowDeviceNotice(mainwnd::kNoticeCannotOpen, why);
 }
 
 std::unique_ptr<DeviceAccessFix> CMainWnd::MakeAccessFix() {
   DeviceAccessFix::Hooks hooks;
-  hooks.showNotice = [this](const std::string& text) { ShowDeviceNotice(text); };
+  hooks.showNotice = [this](const std::string& key, const std::string& detail) { ShowDeviceNotice(key, detail); };
   hooks.showButton = [this](bool shown) {
     if (CControlUI* button = Find(mainwnd::kNoticeFixButton)) button->SetVisible(shown);
   };
-  hooks.translate = [](const std::string& key) { return CResourceManager::GetInstance().Translate(key); };
   hooks.confirm = [this] {
     return ShowMessageBox(this, "", kAccessConfirmKey, m_pm.GetDPI(), true, kMsgOkCancel) == 1;
   };
@@ -276,8 +274,20 @@ std::unique_ptr<DeviceAccessFix> CMainWnd::MakeAccessFix() {
   return std::make_unique<DeviceAccessFix>(std::move(hooks), Launcher(), RunningExecutable());
 }
 
-void CMainWnd::ShowDeviceNotice(const std::string& text) {
+void CMainWnd::ShowDeviceNotice(const std::string& key, const std::string& detail) {
   if (CControlUI* button = Find(mainwnd::kNoticeFixButton)) button->SetVisible(false);
+  notice_ = {key, detail};
+  ShowNoticeText();
+}
+
+void CMainWnd::ShowNoticeText() {
+  std::string text;
+  if (!notice_.key.empty()) {
+    text = CResourceManager::GetInstance().Translate(notice_.key);
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, notice_.detail);
+    else if (!notice_.detail.empty()) text += " " + notice_.detail;
+  }
   if (CControlUI* label = Find(mainwnd::kNoticeText)) label->SetText(text);
   if (CControlUI* bar = Find(mainwnd::kNoticeBar)) bar->SetVisible(!text.empty());
 }
@@ -289,14 +299,13 @@ void CMainWnd::CheckFactoryData() {
     const std::string path = e.device->GetDefaultProfilePath();
     if (QFileInfo::exists(QString::fromStdString(path))) continue;
     DebugLog("factory profile missing: %s", path.c_str());
-    ShowDeviceNotice(CResourceManager::GetInstance().Translate(mainwnd::kFactoryDataMissing) + " " + path);
+    ShowDeviceNotice(mainwnd::kFactoryDataMissing, path);
     return;
   }
 }
 
-void CMainWnd::ClearDeviceNotice(const std::string& text) {
-  CControlUI* label = Find(mainwnd::kNoticeText);
-  if (label != nullptr && label->GetText() == text) ShowDeviceNotice("");
+void CMainWnd::ClearDeviceNotice(const std::string& key) {
+  if (notice_.key == key) ShowDeviceNotice("");
 }
 
 void CMainWnd::OnActivate(bool active) {
@@ -357,9 +366,11 @@ void CMainWnd::OnMenuItemClick(const std::string& itemName) {
 }
 
 void CMainWnd::ApplyLanguage(int index) {
-  if (!language_->ApplyLanguage(index, {&m_pm})) return;
+  if (!language_->ApplyLanguage(index, AllPaintManagers())) return;
   RebuildTrayMenu();
   for (DeviceEntry& e : devices_) e.device->ReloadText();
+  ShowNoticeText();
+  TellSecondaryWindowsOfLanguage();
 }
 
 // --- Tray and window ------------------------------------------------------------------
@@ -401,6 +412,7 @@ void CMainWnd::FitToScreen() {
   if (screen == nullptr) return;
   const QRect area = screen->geometry();
   m_pm.SetDPI(FitDpiForMonitor(area.width(), area.height()));
+  MatchSecondaryWindowsDpi();
   // Only the geometry changes: a hidden window stays unmapped, a shown one stays shown.
   QRect frame(0, 0, m_pm.Scale(mainwnd::kWindowWidth), m_pm.Scale(mainwnd::kWindowHeight));
   frame.moveCenter(screen->availableGeometry().center());

@@ -12,14 +12,19 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/notify_router.h"
 #include "discovery/discovery.h"
 #include "discovery/thread_table.h"
+#include "net/update_check.h"
+#include "net/update_files.h"
+#include "platform/os/launcher.h"
 #include "ui/dialog_builder.h"
 #include "ui/window.h"
+#include "windows/skin_observer.h"
 
 class QMenu;
 class QSystemTrayIcon;
@@ -38,6 +43,9 @@ class COrvaneUSBDevice;
 class CTabLayoutUI;
 class LightSyncEngine;
 class StartupUpdateCheck;
+class CSetWnd;
+class CAboutWnd;
+class CSkinFrame;
 
 struct MainWindowOptions {
   bool startHidden = false;      // after the first pass the window stays in the tray
@@ -47,6 +55,18 @@ struct MainWindowOptions {
   // Runs once on the UI thread after the first discovery pass was handled and the window was
   // brought to the front (or kept in the tray).
   std::function<void()> onFirstPass;
+  // The update server and vendor page (LoadUpdateConfig() when not given).
+  std::optional<UpdateConfig> updateConfig;
+  // Shows a downloaded file to the user (Launcher::ShowFile when not given).
+  std::function<LaunchResult(const std::string& file)> showFile;
+  // Asks for a custom skin picture (the desktop's file dialog when not given).
+  std::function<std::string(QWidget* parent)> askSkinPicture;
+};
+
+// A line of the notice bar, kept as its language key so that a language switch translates it.
+struct DeviceNotice {
+  std::string key;     // "" : no notice
+  std::string detail;  // plain text put in for "%s", or appended
 };
 
 // A slot handed from the discovery thread to the window (lParam of the slot messages).
@@ -62,7 +82,7 @@ struct DeviceEntry {
   CMpDevicePowerUI* power = nullptr;
 };
 
-class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
+class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public SkinChangedReceiver {
  public:
   explicit CMainWnd(MainWindowOptions options = {});
   ~CMainWnd() override;
@@ -122,10 +142,12 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   int CountVisibleDevices(int* first = nullptr) const;
   // Refreshes the no-device notice and raises the window.
   void BringToFront();
-  // Shows a line about the devices (why one cannot be opened) under the device row.
-  void ShowDeviceNotice(const std::string& text);
-  // Hides the notice bar when it still shows text (a later notice stays).
-  void ClearDeviceNotice(const std::string& text);
+  // Shows a line about the devices (why one cannot be opened) under the device row: the text
+  // of key in the current language with detail put in; an empty key hides the bar.
+  void ShowDeviceNotice(const std::string& key, const std::string& detail = "");
+  // Hides the notice bar when it still shows the notice of key (a later notice stays).
+  void ClearDeviceNotice(const std::string& key);
+  const DeviceNotice& CurrentNotice() const { return notice_; }
   // Names a missing factory profile in the notice bar.
   void CheckFactoryData();
 
@@ -175,6 +197,25 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void SetEditingState(int value, bool withSelector);
   int EditingState() const { return editingState_; }
 
+  // --- Secondary windows (secondary_windows.cpp)
+  // Opens the settings window (once), centred on this window or at its top right.
+  void OpenSettingsWindow(bool centred);
+  void OpenAboutWindow();
+  // Opens the skin picker under "skinbtn".
+  void OpenSkinPicker();
+  CSetWnd* SettingsWindow() const { return setWnd_.get(); }
+  CAboutWnd* AboutWindow() const { return aboutWnd_.get(); }
+  CSkinFrame* SkinPicker() const { return skinFrame_.get(); }
+  // A skin change: a colour clears the background picture, a picture sets the colour to 0.
+  // 0 (nothing changed) when the picture cannot be read or there is no "root".
+  int Receive(const SkinChangedParam& param) override;
+  // The model rows with the versions known now: the application's own, and each connected
+  // device's from its HID attributes (0 for the others).
+  std::vector<UpdateRowInput> UpdateRows() const;
+  // The badge of "setbtn" that says an update was found.
+  void SetUpdateBadge(bool shown);
+  bool HasUpdateBadge() const;
+
  private:
   void CreateDeviceObjects();
   bool CreateDeviceOfKind(int slotIndex);
@@ -199,6 +240,16 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   std::vector<CDeviceOptionUI*> Items() const;
   CTabLayoutUI* Tab(const char* name) const;
   CControlUI* Find(const char* name) const;
+  // secondary_windows.cpp
+  void AddSecondaryWindowRoutes();
+  void StartStartupUpdateCheck();
+  void TellSecondaryWindowsOfLanguage();
+  // The open secondary windows take the main window's DPI (they inherit its style sheet).
+  void MatchSecondaryWindowsDpi();
+  std::vector<CPaintManagerUI*> AllPaintManagers();
+  // Registers for skin changes, restores the stored background, shows the title buttons.
+  void InitSecondaryWindows();
+  void ShowNoticeText();
 
   MainWindowOptions options_;
   std::unique_ptr<IRouteHost> routeHost_;
@@ -222,6 +273,11 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   std::map<uint32_t, std::function<void()>> timerHandlers_;
   std::vector<std::function<void()>> childClosers_;
   std::vector<std::string> reportedPaths_;
+  UpdateConfig updateConfig_;
+  std::unique_ptr<CSetWnd> setWnd_;
+  std::unique_ptr<CAboutWnd> aboutWnd_;
+  std::unique_ptr<CSkinFrame> skinFrame_;
+  DeviceNotice notice_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;
   int editingState_ = 1;

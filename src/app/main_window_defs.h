@@ -67,5 +67,11 @@ inline constexpr const char* kFactoryDataMissing = "factory_data_missing";
 inline constexpr const char* kLightStatus = "control_light_status";
 inline constexpr const char* kSettingProgress = "setting_progress";
 inline constexpr const char* kSetButton = "setbtn";
+inline constexpr const char* kSkinButton = "skinbtn";
+inline constexpr const char* kWebLinkButton = "WebLink_btn";
+
+// Notices of the notice bar (language keys).
+inline constexpr const char* kNoticeNoPermission = "notice_no_permission_text";
+inline constexpr const char* kNoticeCannotOpen = "notice_cannot_open_text";
 
 }  // namespace whz::mainwnd

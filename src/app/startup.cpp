@@ -11,6 +11,9 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "windows/about_wnd.h"
+#include "windows/set_wnd.h"
+#include "windows/skin_frame.h"
 #include "common/log.h"
 #include "controls/custom_controls.h"
 #include "devices/device_registration.h"
@@ -28,6 +31,8 @@ namespace {
 // After the first pass the devices read themselves (500 ms) and fill their pages; the
 // screenshot waits for that.
 constexpr int kScreenshotDelayMs = 900;
+// --open waits for the fit to the screen (timer 1011), so the window takes the final DPI.
+constexpr int kOpenDelayMs = 300;
 
 void Fail(const std::string& why) { std::fprintf(stderr, "whz04: %s\n", why.c_str()); }
 
@@ -50,10 +55,29 @@ bool LoadSkin() {
   return true;
 }
 
-// Renders the window to path once the devices had time to fill their pages, then ends.
-void ScheduleScreenshot(CMainWnd& window, const std::string& path, int& exitCode) {
-  QTimer::singleShot(kScreenshotDelayMs, window.GetHWND(), [&window, path, &exitCode] {
-    const QPixmap shot = window.GetHWND()->grab();
+// Opens the window --open names once the main window has been fitted to its screen.
+void OpenNamedWindow(CMainWnd& window, const std::string& name) {
+  QTimer::singleShot(kOpenDelayMs, window.GetHWND(), [&window, name] {
+    if (name == "settings") window.OpenSettingsWindow(true);
+    else if (name == "about") window.OpenAboutWindow();
+    else if (name == "skin") window.OpenSkinPicker();
+  });
+}
+
+// The window --open names, else the main window.
+QWidget* ShownWindow(CMainWnd& window, const std::string& name) {
+  WindowImplBase* shown = nullptr;
+  if (name == "settings") shown = window.SettingsWindow();
+  else if (name == "about") shown = window.AboutWindow();
+  else if (name == "skin") shown = window.SkinPicker();
+  return shown != nullptr && shown->GetHWND() != nullptr ? shown->GetHWND() : window.GetHWND();
+}
+
+// Renders the window to path once the devices had time to fill their pages (and the
+// settings window its check), then ends.
+void ScheduleScreenshot(CMainWnd& window, const std::string& path, const std::string& open, int& exitCode) {
+  QTimer::singleShot(kScreenshotDelayMs, window.GetHWND(), [&window, path, open, &exitCode] {
+    const QPixmap shot = ShownWindow(window, open)->grab();
     if (shot.isNull() || !shot.save(QString::fromStdString(path), "PNG")) {
       Fail("cannot write the screenshot to '" + path + "'");
       exitCode = 1;
@@ -93,12 +117,14 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   options.startHidden = commandLine.hidden && commandLine.screenshot.empty();
   options.runUpdateCheck = commandLine.screenshot.empty();
   CMainWnd* windowPtr = nullptr;
-  if (!commandLine.screenshot.empty() || commandLine.selectKind != 0) {
+  if (!commandLine.screenshot.empty() || !commandLine.open.empty() || commandLine.selectKind != 0) {
     options.onFirstPass = [&] {
       if (commandLine.selectKind != 0 &&
           !windowPtr->ShowDevicePage(commandLine.selectKind, commandLine.selectTab))
         Fail("--select: no such device is connected");
-      if (!commandLine.screenshot.empty()) ScheduleScreenshot(*windowPtr, commandLine.screenshot, exitCode);
+      if (!commandLine.open.empty()) OpenNamedWindow(*windowPtr, commandLine.open);
+      if (!commandLine.screenshot.empty())
+        ScheduleScreenshot(*windowPtr, commandLine.screenshot, commandLine.open, exitCode);
     };
   }
   auto window = std::make_unique<CMainWnd>(options);

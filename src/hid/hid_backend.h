@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace whz {
+
+// How every back end's reason for a refused open (no access rights) begins; the window
+// recognises it to show its own translated hint.
+inline constexpr std::string_view kNoPermissionReason = "no permission";
 
 struct HidAttributes {
   uint16_t vendorId = 0;

@@ -65,6 +65,8 @@ uint32_t ParseApplicationVersion(std::string_view text) {
   return static_cast<uint32_t>(value);
 }
 
+std::string ApplicationVersionText() { return WHZ04_APP_VERSION; }
+
 uint32_t ReadApplicationVersion() { return ParseApplicationVersion(WHZ04_APP_VERSION); }
 
 std::string MakeAppKey(const UpdateRowInput& row) {

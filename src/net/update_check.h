@@ -67,7 +67,9 @@ struct UpdateInfo {
 inline constexpr size_t kUpdateAnswerCapacity = 102400;
 inline constexpr std::string_view kUpdatePath = "updates";
 
-// The build's version text ("1.0.0"), read as ParseApplicationVersion does.
+// The build's version text ("1.0.0").
+std::string ApplicationVersionText();
+// The build's version text, read as ParseApplicationVersion does.
 uint32_t ReadApplicationVersion();
 // Every "." removed, then the leading decimal digits (saturating); 0 when there are none.
 uint32_t ParseApplicationVersion(std::string_view text);

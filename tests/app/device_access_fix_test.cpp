@@ -27,9 +27,10 @@ struct FakeDesktop {
 
   std::unique_ptr<DeviceAccessFix> Make() {
     DeviceAccessFix::Hooks hooks;
-    hooks.showNotice = [this](const std::string& text) { notice = text; };
+    hooks.showNotice = [this](const std::string& key, const std::string& command) {
+      notice = key.empty() ? std::string() : "<" + key + "> " + command;
+    };
     hooks.showButton = [this](bool shown) { button = shown; };
-    hooks.translate = [](const std::string& key) { return "<" + key + ">"; };
     hooks.confirm = [this] {
       ++confirmations;
       return confirmAnswer;

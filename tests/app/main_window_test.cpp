@@ -197,6 +197,7 @@ TEST_F(MainWindowTest, AnInterfaceWithoutPermissionIsExplainedOnceAndRetriedOnRe
   WAIT_TRUE(Find(mainwnd::kNoticeBar)->IsVisible());
   // The notice says it in the window's language, with the command that fixes it, and offers
   // the button only where pkexec can ask for the password.
+  EXPECT_EQ(window_->CurrentNotice().key, "device_access_notice");
   const std::string notice = Find(mainwnd::kNoticeText)->GetText();
   EXPECT_EQ(notice.rfind(CResourceManager::GetInstance().Translate("device_access_notice"), 0), 0u) << notice;
   EXPECT_NE(notice.find(" --install-udev-rule"), std::string::npos) << notice;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The program under Xvfb with a tray host: screenshot, start, tray toggle, a second start that
-brings the first window back, and the end through the tray menu's "exit" with code 0.
+brings the first window back, the settings, skin and about windows from their title buttons and
+the tray menu (closing one never ends the program), and the end through the tray menu's "exit"
+with code 0.
 
 Starts its own Xvfb on a display of its own and Debian's trayer as the tray; skips (code 77) when Xvfb,
 xdotool or trayer is missing."""
@@ -127,6 +129,50 @@ def main():
         assert second.returncode == 0, second.stderr.decode()
         assert wait_for(main_window_visible), "the second start did not bring the window back"
         assert app.poll() is None, "the first instance ended"
+
+        # The title buttons open their windows; Escape or the desktop's close ends only that window.
+        def visible_named(name):
+            return xdo("search", "--onlyvisible", "--name", f"^{name}$")
+
+        def title_button(offset_from_right):
+            main = xdo("search", "--onlyvisible", "--name", "^RVN02$")[0]
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", main], env=env,
+                                      capture_output=True, text=True).stdout
+            values = dict(line.split("=") for line in geometry.split())
+            x = int(values["X"]) + int(values["WIDTH"]) - offset_from_right
+            xdo("mousemove", str(x), str(int(values["Y"]) + 28), "click", "1")
+
+        for offset, name in ((122, "SetWnd"), (168, "UISkinFrame")):
+            title_button(offset)
+            window = wait_for(lambda: visible_named(name))
+            assert window, f"{name} did not open from its title button"
+            time.sleep(0.5)
+            if name == "UISkinFrame":
+                # The picker is a pop-up: a click outside it closes it.
+                main = xdo("search", "--onlyvisible", "--name", "^RVN02$")[0]
+                xdo("mousemove", "--window", main, "300", "400", "click", "1")
+            else:
+                xdo("windowactivate", "--sync", window[0])
+                xdo("key", "Escape")
+            assert wait_for(lambda: not visible_named(name)), f"{name} did not close"
+            assert main_window_visible() and app.poll() is None, f"closing {name} ended more than it"
+
+        # The tray menu's settings and about items: show, settings, about, (separator), exit;
+        # Up from no item chooses the last.
+        for ups, name in ((3, "SetWnd"), (2, "AboutWnd")):
+            xdo("mousemove", "--window", icon, "8", "8", "click", "3")
+            assert wait_for(lambda: [w for w in xdo("search", "--onlyvisible", "--class", "whz04")
+                                     if w != icon and xdo("getwindowname", w) not in (["RVN02"],)]), "no tray menu"
+            time.sleep(0.2)
+            for _ in range(ups):
+                xdo("key", "Up")
+            xdo("key", "Return")
+            window = wait_for(lambda: visible_named(name))
+            assert window, f"{name} did not open from the tray menu"
+            time.sleep(0.5)
+            xdo("windowclose", window[0])
+            assert wait_for(lambda: not visible_named(name)), f"the desktop's close did not close {name}"
+            assert main_window_visible() and app.poll() is None, f"closing {name} ended the program"
 
         # The tray menu: its last item is "exit".
         xdo("mousemove", "--window", icon, "8", "8", "click", "3")

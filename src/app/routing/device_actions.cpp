@@ -234,11 +234,10 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
   // (with its flush to disk) then no longer delays the mouse.
   // A mouse that does not take the block is said so; the profile keeps the value, and the next
   // change sends the whole block again.
-  const std::string notice = host_.Translate(kNoticeSettingNotTaken);
   if (WriteSettings(*mouse) == 1) {
-    host_.ClearNotice(notice);
+    host_.ClearNotice(kNoticeSettingNotTaken);
   } else {
-    host_.ShowNotice(notice);
+    host_.ShowNotice(kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
 }

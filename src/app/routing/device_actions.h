@@ -41,9 +41,10 @@ class IRouteHost {
   // The editing state of the main window (set to 1 after a profile was reset or keys saved).
   virtual void SetEditingState(int state) = 0;
   virtual LaunchResult OpenSettingsPage(SettingsPage page) = 0;
-  // A line in the window's notice bar; ClearNotice hides it only while it still shows text.
-  virtual void ShowNotice(const std::string& text) = 0;
-  virtual void ClearNotice(const std::string& text) = 0;
+  // A line in the window's notice bar, given as its language key (translated again when the
+  // language changes); ClearNotice hides it only while it still shows that notice.
+  virtual void ShowNotice(const std::string& key) = 0;
+  virtual void ClearNotice(const std::string& key) = 0;
   // Every device object of the window (connected or not), in the selector's order.
   virtual std::vector<COrvaneUSBDevice*> AllDevices() = 0;
   // Gives the sync engine a new common effect.

@@ -1,5 +1,8 @@
 #include "platform/os/launcher.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -80,6 +83,18 @@ bool StartWatchedProcess(const std::string& program, const std::vector<std::stri
   return false;
 }
 
+// org.freedesktop.FileManager1.ShowItems on the session bus, with a short wait for the answer.
+bool CallShowItems(const std::string& uri) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                     "org.freedesktop.FileManager1", "ShowItems");
+  call << QStringList{QString::fromStdString(uri)} << QString();
+  constexpr int kAnswerMs = 3000;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, kAnswerMs);
+  return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 std::string CurrentDesktop() {
   const char* value = std::getenv("XDG_CURRENT_DESKTOP");
   return value != nullptr ? value : "";
@@ -98,14 +113,15 @@ std::vector<std::vector<std::string>> SettingsCommands(SettingsPage page, const 
   return preferred;
 }
 
-Launcher::Launcher() : Launcher(FindInPath, StartDetached, CurrentDesktop()) {}
+Launcher::Launcher() : Launcher(FindInPath, StartDetached, CurrentDesktop(), {}, CallShowItems) {}
 
 Launcher::Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop,
-                   ProcessWatcher watcher)
+                   ProcessWatcher watcher, FileManagerCall fileManager)
     : finder_(std::move(finder)),
       starter_(std::move(starter)),
       desktop_(std::move(desktop)),
-      watcher_(watcher ? std::move(watcher) : ProcessWatcher(StartWatchedProcess)) {}
+      watcher_(watcher ? std::move(watcher) : ProcessWatcher(StartWatchedProcess)),
+      fileManager_(std::move(fileManager)) {}
 
 LaunchResult Launcher::Run(const std::vector<std::string>& command) const {
   LaunchResult result{LaunchStatus::NoProgram, command};
@@ -156,6 +172,14 @@ LaunchResult Launcher::OpenSettingsPage(SettingsPage page) const {
   }
   DebugLog("launcher: no settings program for this desktop");
   return {LaunchStatus::NoProgram, {}};
+}
+
+LaunchResult Launcher::ShowFile(const std::string& path) const {
+  const QFileInfo file(QString::fromStdString(path));
+  if (path.empty() || !file.isAbsolute()) return {LaunchStatus::Refused, {}};
+  const std::string uri = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded).toStdString();
+  if (fileManager_ && fileManager_(uri)) return {LaunchStatus::Started, {kShowItemsMethod, uri}};
+  return Run({"xdg-open", file.absolutePath().toStdString()});
 }
 
 }  // namespace whz

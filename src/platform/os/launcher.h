@@ -33,6 +33,11 @@ using ExitHandler = std::function<void(int exitCode)>;
 // false (and onExit never called) when it could not be started.
 using ProcessWatcher = std::function<bool(const std::string& program, const std::vector<std::string>& args,
                                           ExitHandler onExit)>;
+// Asks the desktop's file manager to show a file (file:// URI); false when none answered.
+using FileManagerCall = std::function<bool(const std::string& uri)>;
+
+// The file manager's D-Bus method that shows files with their folder opened.
+inline constexpr const char* kShowItemsMethod = "org.freedesktop.FileManager1.ShowItems";
 
 // The settings programs that open a page, those of the named desktops first
 // (desktop: $XDG_CURRENT_DESKTOP, a colon-separated list, compared without case).
@@ -43,7 +48,7 @@ class Launcher {
   // Looks programs up in PATH and starts them with QProcess::startDetached.
   Launcher();
   Launcher(ProgramFinder finder, ProcessStarter starter, std::string desktop,
-           ProcessWatcher watcher = {});
+           ProcessWatcher watcher = {}, FileManagerCall fileManager = nullptr);
 
   // Opens an http or https URL with xdg-open.
   LaunchResult OpenUrl(const std::string& url) const;
@@ -53,6 +58,10 @@ class Launcher {
   bool Has(const std::string& program) const { return !finder_(program).empty(); }
   // Starts command (its first word looked up in PATH) and reports its end to onExit.
   LaunchResult StartWatched(const std::vector<std::string>& command, ExitHandler onExit) const;
+  // Shows a file to the user without opening or running it: the file manager selects it
+  // (command {kShowItemsMethod, uri}), else its folder is opened with xdg-open (command
+  // {"xdg-open", folder}). Refused for a path that is not absolute.
+  LaunchResult ShowFile(const std::string& path) const;
 
  private:
   LaunchResult Run(const std::vector<std::string>& command) const;
@@ -60,6 +69,7 @@ class Launcher {
   ProcessStarter starter_;
   std::string desktop_;
   ProcessWatcher watcher_;
+  FileManagerCall fileManager_;
 };
 
 // Runs command (its first word looked up in PATH) to its end, its output going to ours; the
