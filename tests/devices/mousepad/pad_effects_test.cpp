@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <numeric>
+#include <thread>
 
 #include "devices/engine/engine_fixture.h"
 #include "devices/engine/light_setting.h"
@@ -185,6 +187,30 @@ TEST_F(PadEffectsTest, CustomStepsArePerDevice) {
   second.LightStep(clock_->NowMs());
   EXPECT_EQ(UnpackLed(second.GetLedValue(0)).r, 255) << "the other pad is still on its first";
   second.Shutdown();
+}
+
+// The page changes the image's mode and the lists while the light thread runs every mode
+// (checked by the ThreadSanitizer build).
+TEST_F(PadEffectsTest, ModeChangesWhileTheLightThreadRuns) {
+  PadEngine live;  // real clock
+  live.SetLedCount(15);
+  ASSERT_TRUE(live.OpenCommandChannel(device_->CommandPath()));
+  live.StartLightThread();
+  LedEffectStep step;
+  step.mode = static_cast<uint8_t>(CustomStepMode::Breathe);
+  for (int round = 0; round < 60; ++round) {
+    const auto mode = static_cast<uint8_t>(round % 10);
+    live.SetLightSetting(0, Light(mode, 4, 4, round & 1, round & 2));
+    live.SetImageModeSpeed(mode, 4);
+    if (mode == 5) {
+      live.SetCustomSteps({step});
+      live.ResetCustomProgram();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLightTickMs / 2));
+    (void)live.GetLedValue(round % 15);
+  }
+  live.Shutdown();
+  EXPECT_FALSE(live.LightThreadRunning());
 }
 
 }  // namespace
