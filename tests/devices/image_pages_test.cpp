@@ -236,8 +236,15 @@ TEST_F(ImagePageTest, HeadsetReadyCarriesItsOwnBytesAndSendsLedReports) {
   ExpectOwnBytesCarried(*headset, Settings(), kSimHeadsetOwnBytes);
 
   host_->show();
-  headset->Shutdown();  // the frame below is the test's own
-  for (int i = 0; i < 13; ++i) headset->SetLedValue(i, PackLed(255, 0, 9, 255));
+  LightSetting light = headset->GetLightRecord();
+  light[lb::kMode] = 3;
+  light[lb::kBrightness] = 4;
+  light[lb::kRed] = 255;
+  light[lb::kGreen] = 0;
+  light[lb::kBlue] = 9;
+  headset->SetLightSettings(light);
+  headset->ApplyProfileToRuntime();
+  ASSERT_TRUE(Within([&] { return headset->GetLedValue(12) == PackLed(255, 0, 9, 255); }));
   headset->SendLightFrame();
   const uint32_t reports = device_->WithFirmware([](SimFirmware& f) { return f.LedReportCount(); });
   EXPECT_EQ(reports, headset_led::kReportsPerFrame);

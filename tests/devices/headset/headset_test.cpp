@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "devices/engine/engine_fixture.h"
 #include "devices/engine/light_setting.h"
 #include "devices/engine/light_tables.h"
@@ -84,11 +87,24 @@ class HeadsetTest : public EngineTest {
     }
   }
 
+  // The light thread of engine shows a static colour: frames carry what an effect computed.
+  static bool ShowStatic(DeviceEngine& engine, light::Rgb colour) {
+    engine.SetLightSetting(0, Light(3, 4, 0, 0, 0, colour));
+    if (auto* image = dynamic_cast<ImageLightEngine*>(&engine)) image->SetImageModeSpeed(3, 0);
+    engine.StartLightThread();
+    const uint32_t wanted = PackLed(colour, 255);
+    for (int waited = 0; waited < 5000; ++waited) {
+      if (engine.GetLedValue(12) == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+
   std::unique_ptr<HeadsetEngine> headset_;
 };
 
 TEST_F(HeadsetTest, FramesLeaveAsOutputReportsAndFramedDataIsRefused) {
-  for (int i = 0; i < 13; ++i) headset_->SetLedValue(i, PackLed(255, 128, 0, 255));
+  ASSERT_TRUE(ShowStatic(*headset_, {255, 128, 0}));
   ASSERT_EQ(headset_->SendLightFrame(), FrameResult::Sent);
   const auto reports = Firmware([](SimFirmware& f) { return f.LedReports(); });
   ASSERT_EQ(reports.size(), hl::kReportsPerFrame);
@@ -107,15 +123,19 @@ TEST_F(HeadsetTest, FramesLeaveAsOutputReportsAndFramedDataIsRefused) {
   DeviceEngine framed(EngineConfigForKind(kKindHeadset), clock_);
   framed.SetLedCount(13);
   ASSERT_TRUE(framed.OpenCommandChannel(device_->CommandPath()));
+  ASSERT_TRUE(ShowStatic(framed, {255, 128, 0}));
   EXPECT_EQ(framed.SendLightFrame(), FrameResult::Failed);
   EXPECT_EQ(Violations(), 1u);
   EXPECT_EQ(Firmware([](SimFirmware& f) { return f.LedReportCount(); }), hl::kReportsPerFrame);
+  framed.Shutdown();
 }
 
-TEST_F(HeadsetTest, ReportsGiveWayToCommandsAndStopWhenTheHeadsetIsGone) {
+TEST_F(HeadsetTest, NoReportsWhileDisabledAndNoMoreOnceTheHeadsetIsGone) {
+  ASSERT_TRUE(ShowStatic(*headset_, {1, 2, 3}));
   headset_->SetLightControl(false);
   EXPECT_EQ(headset_->SendLightFrame(), FrameResult::Disabled);
   headset_->SetLightControl(true);
+  device_->ClearRecords();
   device_->Unplug();
   EXPECT_EQ(headset_->SendLightFrame(), FrameResult::Failed);
   const auto transfers = device_->Transfers();
