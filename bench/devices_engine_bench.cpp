@@ -14,6 +14,7 @@
 
 #include "devices/engine/device_engine.h"
 #include "devices/engine/device_protocol.h"
+#include "devices/engine/light_sync.h"
 #include "sim/sim_backend.h"
 
 namespace whz {
@@ -110,7 +111,46 @@ void Measure(benchmark::State& state, bool animated, bool frames) {
   }
 }
 
+// The same-mode sync engine driving the mouse, the pad and the headset (a breathing effect at
+// speed 4, the busiest of its types); their light threads stand aside.
+void MeasureSync(benchmark::State& state, bool frames) {
+  for (auto _ : state) {
+    Rig rig(true);
+    LightSyncEngine sync;
+    std::vector<DeviceEngine*> driven;
+    for (auto& engine : rig.engines) {
+      if (engine->Kind() == kKindKeyboard) continue;
+      engine->SetLightSynced(true);
+      driven.push_back(engine.get());
+    }
+    sync.SetDevices(driven);
+    LightSetting source;
+    source[light_byte::kBrightness] = 4;
+    source[light_byte::kSpeed] = 4;
+    source[light_byte::kMultiColour] = 1;
+    sync.SetState(SyncStateOf(SyncType::Breathe, source));
+    std::jthread thread([&sync](std::stop_token stop) { sync.Run(stop); });
+    const double cpuStart = ProcessCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    auto next = start;
+    uint64_t sent = 0;
+    while (next < start + std::chrono::seconds(RunSeconds())) {
+      next += std::chrono::milliseconds(device::kLightFrameMs);
+      std::this_thread::sleep_until(next);
+      if (!frames) continue;
+      for (DeviceEngine* engine : driven) sent += engine->SendLightFrame() == FrameResult::Sent;
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["cpu_pct_of_one_core"] = 100.0 * (ProcessCpuSeconds() - cpuStart) / wall;
+    state.counters["frames_per_s"] = double(sent) / wall;
+    thread.request_stop();
+  }
+}
+
 void BM_AnimatedEffectsWithFrames(benchmark::State& s) { Measure(s, true, true); }
+void BM_SyncEngineOnly(benchmark::State& s) { MeasureSync(s, false); }
+void BM_SyncEngineWithFrames(benchmark::State& s) { MeasureSync(s, true); }
 void BM_AnimatedEffectsEngineOnly(benchmark::State& s) { Measure(s, true, false); }
 void BM_StaticColoursWithFrames(benchmark::State& s) { Measure(s, false, true); }
 void BM_StaticColoursEngineOnly(benchmark::State& s) { Measure(s, false, false); }
@@ -119,6 +159,8 @@ BENCHMARK(BM_AnimatedEffectsWithFrames)->Iterations(1)->Unit(benchmark::kSecond)
 BENCHMARK(BM_AnimatedEffectsEngineOnly)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StaticColoursWithFrames)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StaticColoursEngineOnly)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SyncEngineOnly)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SyncEngineWithFrames)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace whz

@@ -50,6 +50,9 @@ struct Host : IRouteHost {
   LaunchResult OpenSettingsPage(SettingsPage) override { return {}; }
   void ShowNotice(const std::string&) override {}
   void ClearNotice(const std::string&) override {}
+  std::vector<COrvaneUSBDevice*> AllDevices() override { return {device}; }
+  void StartLightSync(const SyncState&) override {}
+  void ShowSyncedDevices() override {}
   COrvaneUSBDevice* device = nullptr;
 };
 

@@ -15,6 +15,57 @@ constexpr Flag kFlags[] = {
     {"-h", &CommandLine::help},         {"--version", &CommandLine::version},
 };
 
+struct Named {
+  const char* name;
+  uint16_t kind;
+  const char* tab;
+};
+// --select's device kinds and pages (the function tab option that shows each page).
+constexpr Named kSelectKinds[] = {
+    {"keyboard", 1, ""}, {"mouse", 2, ""}, {"mousepad", 3, ""}, {"pad", 3, ""}, {"headset", 7, ""},
+};
+constexpr Named kSelectPages[] = {
+    {"lighting", 0, "deng_Op_tab"},        {"keys", 0, "key_Op_tab"},
+    {"macros", 0, "macro_Op_tab"},         {"settings", 0, "system_Op_tab"},
+    {"recoil", 0, "cursor_Op_tab"},        {"sound", 0, "6533_voice_Op_tab"},
+    {"voice", 0, "magic_Op_tab"},          {"surround", 0, "Virtual7.1_Op_tab"},
+};
+
+template <size_t N>
+const Named* FindNamed(const Named (&table)[N], const std::string& name) {
+  for (const Named& n : table)
+    if (name == n.name) return &n;
+  return nullptr;
+}
+
+// KIND[:PAGE]; false when either is unknown.
+bool ParseSelect(const std::string& value, CommandLine& cl) {
+  const size_t colon = value.find(':');
+  const Named* kind = FindNamed(kSelectKinds, value.substr(0, colon));
+  if (kind == nullptr) return false;
+  cl.selectKind = kind->kind;
+  if (colon == std::string::npos) return true;
+  const Named* page = FindNamed(kSelectPages, value.substr(colon + 1));
+  if (page == nullptr) return false;
+  cl.selectTab = page->tab;
+  return true;
+}
+
+// The value of --name VALUE or --name=VALUE at args[i] (i moves past it); false when args[i]
+// is another option.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& out) {
+  const std::string& a = args[i];
+  if (a == name) {
+    out = i + 1 < args.size() ? args[++i] : std::string();
+    return true;
+  }
+  if (a.rfind(name + "=", 0) == 0) {
+    out = a.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -29,13 +80,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     }
     if (known) continue;
-    if (a == "--screenshot" || a.rfind("--screenshot=", 0) == 0) {
-      if (a.size() > 13) {
-        cl.screenshot = a.substr(13);
-      } else if (i + 1 < args.size()) {
-        cl.screenshot = args[++i];
-      }
+    std::string value;
+    if (TakeValue(args, i, "--screenshot", value)) {
+      cl.screenshot = value;
       if (cl.screenshot.empty()) cl.error = "--screenshot needs a file name";
+      continue;
+    }
+    if (TakeValue(args, i, "--select", value)) {
+      if (!ParseSelect(value, cl)) cl.error = "--select takes KIND[:PAGE], not '" + value + "'";
       continue;
     }
     cl.error = "unknown option '" + a + "'";
@@ -54,6 +106,11 @@ std::string UsageText() {
          "  --check-updates   ask the update server for newer versions and print them\n"
          "  --hidden          start in the tray\n"
          "  --screenshot FILE render the main window to FILE (PNG) and exit\n"
+         "  --select KIND[:PAGE]\n"
+         "                    show that device's page first; KIND is keyboard, mouse,\n"
+         "                    mousepad or headset, PAGE one of lighting, keys, macros,\n"
+         "                    settings, recoil, sound, voice, surround\n"
+         "                    (e.g. --demo --select mouse:lighting --screenshot m.png)\n"
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string screenshot;      // render the main window after the first discovery pass, exit
+  // --select KIND[:PAGE]: the device page (and function page) the window shows first.
+  uint16_t selectKind = 0;     // 0: the first device found
+  std::string selectTab;       // the function tab option that shows the page ("" the page's first)
   std::string error;           // not empty when the command line is wrong
 };
 

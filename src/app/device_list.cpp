@@ -8,11 +8,13 @@
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
 #include "common/log.h"
+#include "devices/mouse/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
 #include "panels/device_profile/device_profile.h"
+#include "panels/light_control/light_control.h"
 #include "app/routing/device_actions.h"
 #include "ui/containers.h"
 
@@ -96,6 +98,8 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
   device->SetKeyCount(p.keyCount);
   device->SetLedCount(p.ledCount);
   device->SetPowerFlag(p.powerFlag);
+  if (auto* mouse = static_cast<COrvaneMouseDevice*>(device->GetInterface(COrvaneMouseDevice::kClassName)))
+    mouse->SetLogoLed(p.logoLedIndex);
   device->SetProfileId("");
   device->SetFolderName(k.kindName);
   device->SetPowerPanel(power);
@@ -243,18 +247,26 @@ void CMainWnd::UpdateNoDeviceNotice() {
 
 void CMainWnd::UpdateSyncState() {
   const bool possible = CountVisibleDevices() >= 2;
+  for (DeviceEntry& e : devices_)
+    if (CLightControlUI* panel = LightPanelOf(*e.device)) panel->SetSyncAvailable(possible);
   // Stepping through the devices makes sense from two on.
   for (const char* arrow : {"device_select_prev", "device_select_next"})
     if (CControlUI* c = Find(arrow)) c->SetVisible(possible);
-  int ticked = 0;
   for (DeviceEntry& e : devices_) {
     e.item->SetSynchroVisible(possible);
-    if (!possible) e.device->CommandChannel().SetLightSynced(false);
-    if (e.item->IsShown() && e.item->IsSynchroSelected()) ++ticked;
+    if (!possible) e.device->Engine().SetLightSynced(false);
   }
-  if (ticked >= 2) return;
-  for (DeviceEntry& e : devices_)
-    if (e.item->IsSynchroSelected()) e.item->SetSynchroSelected(false);
+  ShowSyncedDevices();
+}
+
+void CMainWnd::ShowSyncedDevices() {
+  int synced = 0;
+  for (const DeviceEntry& e : devices_)
+    if (e.item->IsShown() && e.device->CommandChannel().LightSynced()) ++synced;
+  for (DeviceEntry& e : devices_) {
+    const bool tick = synced >= 2 && e.item->IsShown() && e.device->CommandChannel().LightSynced();
+    if (e.item->IsSynchroSelected() != tick) e.item->SetSynchroSelected(tick);
+  }
 }
 
 void CMainWnd::OnSelectorChanged() {
@@ -293,6 +305,16 @@ int CMainWnd::CountVisibleDevices(int* first) const {
   }
   if (first != nullptr) *first = firstIndex;
   return count;
+}
+
+bool CMainWnd::ShowDevicePage(uint16_t kind, const std::string& tab) {
+  for (DeviceEntry& e : devices_) {
+    if (!e.item->IsShown() || ServingKind(e.device->GetKind()) != kind) continue;
+    ShowSelectorItem(e.item, true, true);
+    if (!tab.empty()) deviceActions_->Route(notify::kSelectChanged, tab);
+    return true;
+  }
+  return false;
 }
 
 void CMainWnd::SelectPreviousDevice() {

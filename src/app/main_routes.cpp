@@ -37,6 +37,13 @@ class MainRouteHost : public IRouteHost {
   LaunchResult OpenSettingsPage(SettingsPage page) override { return Launcher().OpenSettingsPage(page); }
   void ShowNotice(const std::string& text) override { window_.ShowDeviceNotice(text); }
   void ClearNotice(const std::string& text) override { window_.ClearDeviceNotice(text); }
+  std::vector<COrvaneUSBDevice*> AllDevices() override {
+    std::vector<COrvaneUSBDevice*> devices;
+    for (const DeviceEntry& e : window_.Devices()) devices.push_back(e.device);
+    return devices;
+  }
+  void StartLightSync(const SyncState& state) override { window_.LightSync().SetState(state); }
+  void ShowSyncedDevices() override { window_.ShowSyncedDevices(); }
 
  private:
   CMainWnd& window_;

@@ -22,6 +22,8 @@
 #include "net/update_files.h"
 #include "platform/os/screen.h"
 #include "platform/os/settings_store.h"
+#include "devices/engine/light_sync.h"
+#include "devices/orvane_usb_device.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
 #include "profile/text.h"
@@ -64,7 +66,8 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       routeHost_(MakeRouteHost(*this)),
       deviceActions_(std::make_unique<DeviceRouteActions>(*routeHost_)),
       settings_(std::make_unique<SettingsStore>()),
-      language_(std::make_unique<LanguageSwitcher>(*settings_)) {
+      language_(std::make_unique<LanguageSwitcher>(*settings_)),
+      lightSync_(std::make_unique<LightSyncEngine>()) {
   AddWindowRoutes();
   menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
 }
@@ -142,6 +145,10 @@ void CMainWnd::StartThreads() {
   };
   discovery_ = std::make_unique<DeviceDiscovery>(std::move(client), options_.discovery);
   threads_.Start(ThreadTable::kDiscovery, [this](std::stop_token stop) { discovery_->Run(stop); });
+  std::vector<DeviceEngine*> engines;
+  for (DeviceEntry& e : devices_) engines.push_back(&e.device->Engine());
+  lightSync_->SetDevices(std::move(engines));
+  threads_.Start(ThreadTable::kLightSync, [this](std::stop_token stop) { lightSync_->Run(stop); });
   if (options_.runUpdateCheck) {
     std::vector<UpdateRowInput> rows;
     for (const ModelRow& m : kModelTable)

@@ -35,6 +35,7 @@ class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class COrvaneUSBDevice;
 class CTabLayoutUI;
+class LightSyncEngine;
 class StartupUpdateCheck;
 
 struct MainWindowOptions {
@@ -111,6 +112,9 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void DetachSlot(int index, const DeviceSlot& slot);
   // Shows or hides an item; select makes its page and power panel current.
   void ShowSelectorItem(CDeviceOptionUI* item, bool visible, bool select);
+  // Shows the page of the first connected device of kind and, when tab names a function tab
+  // option ("deng_Op_tab"), that function page; false when no such device is connected.
+  bool ShowDevicePage(uint16_t kind, const std::string& tab);
   void SelectPreviousDevice();
   void SelectNextDevice();
   // Number of visible items; *first gets the index of the first (-1 when none).
@@ -138,6 +142,10 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   void Exit();
   // Stops the discovery loop and the other worker threads (joins them all).
   void StopThreads();
+  // The same-mode sync engine (its thread runs with the other workers).
+  LightSyncEngine& LightSync() { return *lightSync_; }
+  // Ticks the selector item of every device in the same-mode group (none when fewer than two).
+  void ShowSyncedDevices();
   ThreadTable& Threads() { return threads_; }
   // Makes discovery look again now (tests, and back ends without udev events).
   void WakeDiscovery();
@@ -201,6 +209,7 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback {
   ThreadTable threads_;
   std::unique_ptr<DeviceDiscovery> discovery_;
   std::unique_ptr<StartupUpdateCheck> updateCheck_;
+  std::unique_ptr<LightSyncEngine> lightSync_;
   std::unique_ptr<QSystemTrayIcon> tray_;
   std::unique_ptr<QMenu> trayMenu_;
   std::function<void(int, int)> announce_;

@@ -93,8 +93,13 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   options.startHidden = commandLine.hidden && commandLine.screenshot.empty();
   options.runUpdateCheck = commandLine.screenshot.empty();
   CMainWnd* windowPtr = nullptr;
-  if (!commandLine.screenshot.empty()) {
-    options.onFirstPass = [&] { ScheduleScreenshot(*windowPtr, commandLine.screenshot, exitCode); };
+  if (!commandLine.screenshot.empty() || commandLine.selectKind != 0) {
+    options.onFirstPass = [&] {
+      if (commandLine.selectKind != 0 &&
+          !windowPtr->ShowDevicePage(commandLine.selectKind, commandLine.selectTab))
+        Fail("--select: no such device is connected");
+      if (!commandLine.screenshot.empty()) ScheduleScreenshot(*windowPtr, commandLine.screenshot, exitCode);
+    };
   }
   auto window = std::make_unique<CMainWnd>(options);
   windowPtr = window.get();

@@ -4,6 +4,7 @@
 
 #include "controls/custom_controls.h"
 #include "devices/engine/function_state.h"
+#include "panels/light_control/light_control.h"
 #include "profile/folders.h"
 #include "profile/text.h"
 #include "ui/paint_manager.h"
@@ -203,8 +204,34 @@ CControlUI* COrvaneUSBDevice::LightPanel() {
   return lightPanel_;
 }
 
+LightSetting COrvaneUSBDevice::GetLightRecordOf(int tab) const {
+  return engine_->GetLightSetting(tab == 1 || tab == 2 ? tab : 0);
+}
+
+void COrvaneUSBDevice::SetLightRecordOf(int tab, const LightSetting& record) {
+  if (tab == 1) return SetLightSettings2(record);
+  if (tab == 2) return SetLightSettings3(record);
+  SetLightSettings(record);
+}
+
 void COrvaneUSBDevice::ShowLightOnPanel() {
-  // Filled in with the lighting panel.
+  CLightControlUI* panel = LightPanelOf(*this);
+  if (panel == nullptr) return;
+  const int kind = GetKind();
+  panel->SetLayoutKind(kind == kKindLinkedMouse ? static_cast<int>(kKindMouse) : kind);
+  const NamedModes& modes = catalogues_.lightModes;
+  // The catalogue is read again on every refresh; the list is rebuilt only when it changed.
+  if (modes.names != shownModes_.names || modes.visible != shownModes_.visible) {
+    panel->InitModeList(modes.names, modes.visible, kMaxLevel, kMaxLevel);
+    shownModes_ = modes;
+  }
+  panel->ShowLightSetting(GetLightRecord());
+}
+
+CLightControlUI* LightPanelOf(COrvaneUSBDevice& device) {
+  CControlUI* control = device.LightPanel();
+  return control == nullptr ? nullptr
+                            : static_cast<CLightControlUI*>(control->GetInterface(CLightControlUI::kClassName));
 }
 
 CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device) {

@@ -25,6 +25,7 @@
 namespace whz {
 
 class CDeviceKeyButtonUI;
+class CLightControlUI;
 class CPaintManagerUI;
 class CTabLayoutUI;
 class WindowImplBase;
@@ -138,6 +139,12 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   CControlUI* GetDeviceItem() const { return deviceItem_; }
   CControlUI* GetSelectPanel() const { return selectPanel_; }
   LightSetting GetLightRecord() const { return engine_->GetLightSetting(0); }
+  LightSetting GetLightRecord2() const { return engine_->GetLightSetting(1); }
+  LightSetting GetLightRecord3() const { return engine_->GetLightSetting(2); }
+  // The record of a lighting tab (0 main, 1 logo, 2 strip) and its setter; other tabs: the
+  // main record.
+  LightSetting GetLightRecordOf(int tab) const;
+  void SetLightRecordOf(int tab, const LightSetting& record);
   // Turning light control on tells a keyboard (NotifyLightControl).
   void SetLightControl(bool enabled) { engine_->SetLightControl(enabled); }
   bool IsLightControlEnabled() const { return engine_->IsLightControlEnabled(); }
@@ -227,9 +234,12 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   std::vector<CDeviceKeyButtonUI*> ledButtons_;
   std::vector<CDeviceKeyButtonUI*> keyButtons_;
   LightCatalogues catalogues_;
+  NamedModes shownModes_;  // the mode list the lighting panel shows
 };
 
 // The page's profile panel; null when it has none.
 CDeviceProfileUI* ProfilePanelOf(COrvaneUSBDevice& device);
+// The page's lighting panel; null when it has none.
+CLightControlUI* LightPanelOf(COrvaneUSBDevice& device);
 
 }  // namespace whz

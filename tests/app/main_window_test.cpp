@@ -17,6 +17,8 @@
 #include "devices/orvane_usb_device.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_profile/device_profile.h"
+#include "panels/light_control/light_control.h"
+#include "ui/list_controls.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_mouse.h"
 #include "profile/json_file.h"
@@ -327,6 +329,75 @@ TEST_F(MainWindowTest, MouseDpiEditEndToEndAndAcrossARestart) {
   WAIT_TRUE(edit->GetText() == "1650");
   polling = static_cast<COptionUI*>(mouse->FindSubControl("polling_rate_option_1")->GetInterface("Option"));
   EXPECT_TRUE(polling->IsSelected());
+}
+
+// Lighting from the window: a mode, a preset colour and a brightness chosen on the mouse's
+// lighting panel reach the mouse's settings memory and the profile file and survive a restart;
+// the same-mode button then puts every connected device in the common effect and the selector
+// items show the group.
+TEST_F(MainWindowTest, MouseLightingEndToEndSameModeAndAcrossARestart) {
+  namespace mm = mouse_memory;
+  namespace lb = light_byte;
+  auto mouseDevice = sim_->Attach(MouseModel(), "MS1");
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  ExpectVisible(3);
+  auto* mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
+  ASSERT_TRUE(window_->ShowDevicePage(kKindMouse, "deng_Op_tab"));
+  CLightControlUI* panel = LightPanelOf(*mouse);
+  ASSERT_NE(panel, nullptr);
+  WAIT_TRUE(panel->GetModeCount() > 8);  // filled once the mouse was read
+  EXPECT_TRUE(panel->IsSyncAvailable());
+  auto settings = [&] {
+    return mouseDevice->WithFirmware([](SimFirmware& f) { return f.Memory(MemoryRegion::Settings); });
+  };
+  auto* combo = static_cast<CComboUI*>(mouse->FindSubControl("light_combo_modeSelect")->GetInterface("Combo"));
+  combo->SelectItem(3, true);
+  mouse->FindSubControl("color_option_4")->SendNotify("click");  // green
+  static_cast<CSliderUI*>(mouse->FindSubControl("deng_light_slider")->GetInterface("Slider"))->SetValue(2, true);
+  EXPECT_EQ(settings()[mm::kLightModeAt], 3);
+  EXPECT_EQ(settings()[mm::kGreenAt], 255);
+  EXPECT_EQ(settings()[mm::kRedAt], 0);
+  EXPECT_EQ(settings()[mm::kBrightnessAt], 2);
+  const Json::Value light = ReadJsonFile(mouse->GetProfilePath())["Device"][0]["LightInfo"];
+  EXPECT_EQ(light["SelectItem"].asInt(), 3);
+  EXPECT_EQ(light["Green"].asInt(), 255);
+  EXPECT_EQ(light["Light"].asInt(), 2);
+  // The mouse's LEDs show the static green the light thread computes.
+  WAIT_TRUE(mouse->GetLedValue(0) == PackLed(0, 255, 0, 126));
+
+  // Same mode: the keyboard joins in its own mode for "steady", the items are ticked. (The pad
+  // object takes the simulated mouse's interfaces too: the shipped rows of both carry no ids.)
+  mouse->FindSubControl("deng_same_mode")->SendNotify("click");
+  COrvaneUSBDevice* keyboard = DeviceOfKind(kKindKeyboard);
+  EXPECT_EQ(keyboard->GetLightRecord()[lb::kMode], 6);
+  EXPECT_TRUE(mouse->CommandChannel().LightSynced());
+  EXPECT_TRUE(ItemOf(kKindMouse)->IsSynchroSelected());
+  EXPECT_TRUE(ItemOf(kKindKeyboard)->IsSynchroSelected());
+  EXPECT_TRUE(ItemOf(kKindMousePad)->IsSynchroSelected());
+  // A change of the effect on one device takes it out of the group; the others stay.
+  combo->SelectItem(2, true);
+  EXPECT_FALSE(mouse->CommandChannel().LightSynced());
+  EXPECT_FALSE(ItemOf(kKindMouse)->IsSynchroSelected());
+  EXPECT_TRUE(ItemOf(kKindKeyboard)->IsSynchroSelected());
+  // A group of one is none: with the pad gone too, nothing is ticked.
+  DeviceOfKind(kKindMousePad)->Engine().SetLightSynced(false);
+  window_->ShowSyncedDevices();
+  EXPECT_FALSE(ItemOf(kKindKeyboard)->IsSynchroSelected());
+  EXPECT_EQ(kb->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u)
+      << "a keyboard runs its effects itself: it is never streamed frames";
+
+  // A restart shows what was chosen.
+  window_.reset();
+  firstPass_ = false;
+  Start();
+  ExpectVisible(3);
+  mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
+  panel = LightPanelOf(*mouse);
+  WAIT_TRUE(panel->GetMode() == 2);
+  EXPECT_EQ(panel->GetBrightness(), 2);
+  EXPECT_EQ(panel->GetColourText(1), "255");
+  EXPECT_EQ(settings()[mm::kLightModeAt], 2);
 }
 
 // An install without its factory profiles says so instead of showing empty pages.

@@ -102,6 +102,10 @@ TEST_F(DevicePageTest, PadPageBindsPreviewsShowsAndSendsItsLeds) {
     EXPECT_EQ(b->GetLightLevel(), 255);
   }
   host_->show();
+  page->SendLightFrame();
+  EXPECT_EQ(device_->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u)
+      << "no frame before an effect computed the LEDs";
+  page->Engine().LightStep(0);  // the light thread's first pass
   page->SetLedValue(2, PackLed(0x12, 0x34, 0x56, 200));
   page->SendLightFrame();
   EXPECT_EQ(page->LedButtons()[2]->GetLightColor(), 0x123456u);

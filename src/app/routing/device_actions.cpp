@@ -91,7 +91,8 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
     case Op::SettingsPage:
       return RunMouseSetting(*device, match);
     default:
-      return;  // lighting: the lighting panel's operations
+      lights_.Run(match, *device);
+      return;
   }
 }
 

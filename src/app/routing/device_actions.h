@@ -6,11 +6,13 @@
 // own mouse and keyboard settings. What it needs of the main window comes through IRouteHost,
 // so that it runs without one in tests.
 //
-// Lighting operations have no target until the lighting panel exists: they match and do
-// nothing.
+// Lighting operations are the lighting panel's handlers (light_actions.h).
 
 #include <string>
 
+#include <vector>
+
+#include "app/routing/light_actions.h"
 #include "app/routing/route_table.h"
 #include "platform/os/launcher.h"
 #include "ui/ui_defs.h"
@@ -42,6 +44,12 @@ class IRouteHost {
   // A line in the window's notice bar; ClearNotice hides it only while it still shows text.
   virtual void ShowNotice(const std::string& text) = 0;
   virtual void ClearNotice(const std::string& text) = 0;
+  // Every device object of the window (connected or not), in the selector's order.
+  virtual std::vector<COrvaneUSBDevice*> AllDevices() = 0;
+  // Gives the sync engine a new common effect.
+  virtual void StartLightSync(const SyncState& state) = 0;
+  // The selector items show which devices are in the same-mode group now.
+  virtual void ShowSyncedDevices() = 0;
 };
 
 // Language keys of the messages shown here.
@@ -60,7 +68,7 @@ inline constexpr uint32_t kProfileSwitchDelayMs = 400;
 
 class DeviceRouteActions {
  public:
-  explicit DeviceRouteActions(IRouteHost& host) : host_(host) {}
+  explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host) {}
 
   // Runs what the notification asks of the selected device; false when no row matches (the
   // notification is not one of the device pages').
@@ -90,6 +98,7 @@ class DeviceRouteActions {
   int WriteSettings(COrvaneUSBDevice& device);
 
   IRouteHost& host_;
+  LightRouteActions lights_;
 };
 
 }  // namespace whz

@@ -94,6 +94,7 @@ bool DeviceEngine::OpenCommandChannel(const std::string& path) {
 
 void DeviceEngine::CloseCommandChannel() {
   command_.CloseInterface();
+  computed_.store(false, std::memory_order_relaxed);
   MarkChanged();
 }
 
@@ -326,6 +327,7 @@ uint32_t DeviceEngine::LightStep(uint32_t nowMs) {
     return kPausedRecheckMs;
   }
   const bool changed = changed_.exchange(false, std::memory_order_relaxed);
+  computed_.store(true, std::memory_order_relaxed);
   const uint32_t elapsed = (nowMs - lastTickMs_) / kLightTickMs;
   lastTickMs_ += elapsed * kLightTickMs;
   const uint32_t ticks = std::min(elapsed, kMaxCatchUpTicks);
@@ -362,7 +364,10 @@ void DeviceEngine::StartLightThread() {
   light_.Start([this](std::stop_token stop) { RunLightThread(stop); });
 }
 
-void DeviceEngine::StopLightThread() { light_.Stop(); }
+void DeviceEngine::StopLightThread() {
+  light_.Stop();
+  computed_.store(false, std::memory_order_relaxed);
+}
 
 void DeviceEngine::MarkChanged() {
   changed_.store(true, std::memory_order_relaxed);
@@ -380,6 +385,8 @@ int DeviceEngine::TransmitFrame(const LightFrame& frame) {
 FrameResult DeviceEngine::SendLightFrame() {
   if (!IsLightControlEnabled()) return FrameResult::Disabled;
   if (!command_.IsOpen()) return FrameResult::Closed;
+  if (Kind() == kKindKeyboard) return FrameResult::NotStreamed;
+  if (!computed_.load(std::memory_order_relaxed) && !command_.LightSynced()) return FrameResult::NoEffect;
   const uint32_t now = clock_->NowMs();
   if (backingOff_ && now - backoffStartMs_ < kFrameBackoffMs) return FrameResult::BackingOff;
   backingOff_ = false;

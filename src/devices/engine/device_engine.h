@@ -83,7 +83,16 @@ struct ModeSpeed {
   uint8_t speed = 0;
 };
 
-enum class FrameResult { Sent, Disabled, Closed, SlowLink, BackingOff, Failed };
+enum class FrameResult {
+  Sent,
+  Disabled,     // light control is off
+  Closed,       // the command channel is closed
+  NotStreamed,  // the kind runs its effects in firmware and takes no frames (keyboards)
+  NoEffect,     // no effect computes the LEDs: the light thread is not running, no sync drives them
+  SlowLink,
+  BackingOff,
+  Failed,
+};
 
 class DeviceEngine {
  public:
@@ -183,7 +192,8 @@ class DeviceEngine {
 
   // --- Frames and commands (UI thread)
   // Builds the frame from the LED values and sends it, unless light control is off, the
-  // channel is closed, or a failed frame is less than kFrameBackoffMs ago.
+  // channel is closed, the kind takes no frames, nothing computes the LED values (neither the
+  // light thread nor the sync engine), or a failed frame is less than kFrameBackoffMs ago.
   FrameResult SendLightFrame();
   // Turns light frames on or off; turning them on tells a keyboard (NotifyLightControl).
   void SetLightControl(bool enabled);
@@ -243,6 +253,9 @@ class DeviceEngine {
 
   std::atomic<bool> lightControl_{true};
   std::atomic<bool> changed_{true};
+  // The LED values were computed by a pass with the channel open since the light thread last
+  // stopped or the channel last closed: only then do frames carry an effect.
+  std::atomic<bool> computed_{false};
   Event wake_{Event::Mode::Auto};
   bool backingOff_ = false;  // UI thread
   uint32_t backoffStartMs_ = 0;

@@ -336,6 +336,7 @@ int COrvaneMouseDevice::DownloadShootData() { return protocol_.DownloadShootData
 
 void COrvaneMouseDevice::RefreshView() {
   LoadCatalogues();
+  ShowLightOnPanel();
   RefreshKeyInfoList();
   ShowStages();
   ShowSystemSettings();

@@ -202,3 +202,36 @@ TEST_F(HeadsetEngineTest, HeadsetAnswersItsStatusAndTakesItsLedReports) {
 
 }  // namespace
 }  // namespace whz
+
+namespace whz {
+namespace {
+
+// No device is streamed what no effect computed, and a keyboard, which runs its effects in
+// firmware, is never streamed anything.
+TEST_F(PadEngineTest, FramesCarryOnlyComputedEffects) {
+  engine_->Shutdown();
+  engine_ = std::make_unique<DeviceEngine>(EngineConfigForKind(kKindMousePad), clock_);
+  engine_->SetIdentity(test::SlotFor(kKindMousePad, device_->CommandPath()));
+  engine_->SetLedCount(15);
+  ASSERT_TRUE(engine_->OpenCommandChannel(device_->CommandPath()));
+  EXPECT_EQ(engine_->SendLightFrame(), FrameResult::NoEffect) << "the light thread never ran";
+  engine_->SetLightSynced(true);
+  EXPECT_EQ(engine_->SendLightFrame(), FrameResult::Sent) << "the sync engine drives the LEDs";
+  engine_->SetLightSynced(false);
+  engine_->StartLightThread();
+  engine_->StopLightThread();
+  EXPECT_EQ(engine_->SendLightFrame(), FrameResult::NoEffect) << "stopped: its values are stale";
+  EXPECT_EQ(Frames(frame::kSendLedFrame).size(), 1u);
+}
+
+TEST_F(KeyboardEngineTest, NeverStreamsFrames) {
+  engine_->SetLightSetting(0, Light(kSpectrum, 4, 4, 1, 0));
+  RunTicks(30);
+  EXPECT_EQ(engine_->SendLightFrame(), FrameResult::NotStreamed);
+  engine_->SetLightSynced(true);
+  EXPECT_EQ(engine_->SendLightFrame(), FrameResult::NotStreamed);
+  EXPECT_EQ(Firmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u);
+}
+
+}  // namespace
+}  // namespace whz

@@ -32,6 +32,7 @@ class EngineTest : public ::testing::Test {
     engine_->SetLedCount(ledCount);
     ASSERT_TRUE(engine_->OpenCommandChannel(device_->CommandPath()));
     engine_->ResetLightTicks(clock_->NowMs());
+    engine_->LightStep(clock_->NowMs());  // the first pass, as the light thread's
   }
   void SetUp() override { SetHidBackends({backend_}); }
   void TearDown() override {

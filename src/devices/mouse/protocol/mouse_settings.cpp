@@ -82,7 +82,10 @@ DecodedMouseSettings DecodedOfLight(const LightSetting& s) {
 }
 
 void ApplyDecodedLight(const DecodedMouseSettings& decoded, LightSetting& setting) {
-  setting[lb::kMode] = decoded.mode;
+  // A software effect (modes past the device's own) goes out as mode 0: reading that 0 back
+  // must not replace the user's effect.
+  const bool softwareEffect = setting[lb::kMode] > mouse_memory::kMaxDeviceLightMode;
+  if (!(softwareEffect && decoded.mode == 0)) setting[lb::kMode] = decoded.mode;
   setting[lb::kBrightness] = decoded.brightness;
   setting[lb::kSpeed] = decoded.speed;
   setting[lb::kMultiColour] = decoded.multiColour;

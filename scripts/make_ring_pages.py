@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Writes the device pages of the mouse pad and the headset (Qt Designer .ui files) into
+resources/skin/XML/DeviceXml: the profile panel on top; below it the device picture with its
+LED dots ("light_" N, floated over the picture where each LED sits) and the function pages,
+whose first page holds the lighting panel.
+
+Run it after changing the layout or the LED positions: scripts/make_ring_pages.py
+"""
+import math
+import os
+from xml.sax.saxutils import escape
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "resources", "skin", "XML", "DeviceXml")
+DOT = 10  # base pixels of an LED dot
+
+
+def prop(name, value, dynamic=True):
+    std = ' stdset="0"' if dynamic else ""
+    if isinstance(value, bool):
+        inner = f"<bool>{'true' if value else 'false'}</bool>"
+    else:
+        inner = f"<string>{escape(str(value))}</string>"
+    return f'<property name="{name}"{std}>{inner}</property>'
+
+
+def fixed(w, h):
+    return (f'<property name="minimumSize"><size><width>{w}</width><height>{h}</height></size></property>'
+            f'<property name="maximumSize"><size><width>{w}</width><height>{h}</height></size></property>')
+
+
+def box(name, vertical, spacing):
+    kind = "QVBoxLayout" if vertical else "QHBoxLayout"
+    m = "".join(f'<property name="{side}Margin"><number>0</number></property>'
+                for side in ("left", "top", "right", "bottom"))
+    return f'<layout class="{kind}" name="{name}_box"><property name="spacing"><number>{spacing}</number></property>{m}'
+
+
+def pad_leds():
+    """15 LEDs along the pad's glowing edge, clockwise from the top-left corner."""
+    left, top, right, bottom = 16, 16, 324, 204
+    w, h = right - left, bottom - top
+    perimeter = 2 * (w + h)
+    points = []
+    for i in range(15):
+        d = perimeter * i / 15
+        if d < w:
+            points.append((left + d, top))
+        elif d < w + h:
+            points.append((right, top + d - w))
+        elif d < 2 * w + h:
+            points.append((right - (d - w - h), bottom))
+        else:
+            points.append((left, bottom - (d - 2 * w - h)))
+    return points
+
+
+def headset_leds():
+    """13 LEDs: 7 around the left ear cup's ring, 6 around the right one's."""
+    points = []
+    for centre, count in (((51, 159), 7), ((189, 159), 6)):
+        for i in range(count):
+            a = -math.pi / 2 + 2 * math.pi * i / count
+            points.append((centre[0] + 13 * math.cos(a), centre[1] + 25 * math.sin(a)))
+    return points
+
+
+PAGES = {
+    "mousepaddevice.ui": dict(
+        cls="OrvaneMousePadDevice", what="mouse pad", size=(340, 220),
+        image="file='images/common/mousepad.svg' dest='10,10,330,210'", leds=pad_leds(), tip="mousepad_led_tip"),
+    "ri6533device.ui": dict(
+        cls="OrvaneRI6533Device", what="headset", size=(240, 240),
+        image="file='images/common/headset.svg' dest='10,10,230,230'", leds=headset_leds(), tip="headset_led_tip"),
+}
+
+CUSTOM = [("DeviceProfile", "QWidget", 1), ("HorizontalLayout", "QWidget", 1), ("VerticalLayout", "QWidget", 1),
+          ("SelectPanel", "QWidget", 1), ("DeviceKeyButton", "QPushButton", 0), ("TabLayout", "QStackedWidget", 1),
+          ]
+
+
+def page(spec):
+    out = []
+    w = out.append
+    w('<?xml version="1.0" encoding="UTF-8"?>')
+    w(f"<!-- Device page of the {spec['what']}: the profile panel, the picture with its LED dots and the"
+      " function pages (the first holds the lighting panel). Written by scripts/make_ring_pages.py. -->")
+    w('<ui version="4.0">')
+    w("<class>device_page</class>")
+    w(f'<widget class="{spec["cls"]}" name="device_page">')
+    w('<property name="geometry"><rect><x>0</x><y>0</y><width>960</width><height>520</height></rect></property>')
+    w(box("device_page", True, 10))
+    w('<item><widget class="DeviceProfile" name="DeviceProfileItem">'
+      + prop("skinfile", "XML\\CustomControlXML\\DeviceProfile.xml") + "</widget></item>")
+    w('<item><widget class="HorizontalLayout" name="device_body_row">' + box("device_body_row", False, 16))
+    width, height = spec["size"]
+    w('<item alignment="Qt::AlignTop"><widget class="SelectPanel" name="SelectPanel">'
+      + fixed(width, height) + prop("style", "panel") + prop("bkimage", spec["image"]))
+    w(box("select_panel", False, 0))
+    for n, (x, y) in enumerate(spec["leds"]):
+        l, t = round(x - DOT / 2), round(y - DOT / 2)
+        w(f'<item><widget class="DeviceKeyButton" name="light_{n}">' + prop("float", True)
+          + prop("pos", f"{l},{t},{l + DOT},{t + DOT}") + prop("style", "led_dot")
+          + prop("lightimage", "file='images/common/led_dot.svg'") + prop("tooltip", spec["tip"]) + "</widget></item>")
+    w("</layout></widget></item>")
+    w('<item><widget class="TabLayout" name="device_function_switch">')
+    w('<widget class="VerticalLayout" name="device_function_switch_page_0">' + box("device_function_switch_page_0", True, 0))
+    w('<item><widget class="TabLayout" name="device_key_function_switch">')
+    w('<widget class="VerticalLayout" name="device_key_function_switch_page_0">'
+      + box("device_key_function_switch_page_0", True, 0)
+      + '<item><widget class="VerticalLayout" name="light_panel_host">'
+      + prop("skinfile", "XML\\CustomControlXML\\LightControl.xml") + '</widget></item></layout></widget>')
+    for n in (1, 2):
+        w(f'<widget class="VerticalLayout" name="device_key_function_switch_page_{n}"/>')
+    w("</widget></item></layout></widget>")
+    for n in (1, 2, 3):
+        w(f'<widget class="VerticalLayout" name="device_function_switch_page_{n}"/>')
+    w("</widget></item>")
+    w("</layout></widget></item>")
+    w("</layout></widget>")
+    w("<customwidgets>")
+    for cls, extends, container in CUSTOM:
+        c = "<container>1</container>" if container else ""
+        w(f"<customwidget><class>{cls}</class><extends>{extends}</extends>{c}</customwidget>")
+    w("</customwidgets>")
+    w("</ui>")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    for name, spec in PAGES.items():
+        with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
+            f.write(page(spec))
+
+
+if __name__ == "__main__":
+    main()

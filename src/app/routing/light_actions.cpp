@@ -1,0 +1,174 @@
+#include "app/routing/light_actions.h"
+
+#include "app/routing/device_actions.h"
+#include "devices/orvane_usb_device.h"
+#include "panels/light_control/light_control.h"
+
+namespace whz {
+namespace {
+
+namespace lb = light_byte;
+using route::Match;
+using route::Op;
+
+constexpr int kRedChannel = 0;
+
+void SetColour(LightSetting& record, uint32_t argb) {
+  record[lb::kRed] = static_cast<uint8_t>(argb >> 16);
+  record[lb::kGreen] = static_cast<uint8_t>(argb >> 8);
+  record[lb::kBlue] = static_cast<uint8_t>(argb);
+  record[lb::kMultiColour] = 0;
+}
+
+uint32_t ArgbOfRecord(const LightSetting& r) { return ArgbOf(r[lb::kRed], r[lb::kGreen], r[lb::kBlue]); }
+
+}  // namespace
+
+template <class Change, class After>
+void LightRouteActions::Edit(COrvaneUSBDevice& device, int tab, bool leavesSync, Change change,
+                             After after) {
+  LightSetting record = device.GetLightRecordOf(tab);
+  if (!change(record)) return;
+  if (leavesSync && device.CommandChannel().LightSynced()) {
+    device.Engine().SetLightSynced(false);
+    host_.ShowSyncedDevices();
+  }
+  device.SetLightRecordOf(tab, record);
+  device.SaveProfile();
+  device.ApplyProfileToRuntime();
+  after(record);
+  Write(device);
+}
+
+void LightRouteActions::Write(COrvaneUSBDevice& device) {
+  // A device that does not take the change is said so; the profile keeps it and the next
+  // change sends the whole record again.
+  const std::string notice = host_.Translate(kNoticeLightNotTaken);
+  if (device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight()) == 1) {
+    host_.ClearNotice(notice);
+  } else {
+    host_.ShowNotice(notice);
+  }
+}
+
+bool LightRouteActions::Run(const Match& match, COrvaneUSBDevice& device) {
+  if (match.op == Op::LightSameMode) {
+    SyncSameMode(device);
+    return true;
+  }
+  CLightControlUI* panel = LightPanelOf(device);
+  if (panel == nullptr) return false;
+  CLightControlUI& p = *panel;
+  const int tab = match.lightTab;
+  auto nothing = [](const LightSetting&) {};
+  // After a colour change: the numbers, the palette and the swatch show it, multicolour off.
+  auto showColour = [&p, tab](const LightSetting& r) {
+    p.ShowColourTexts(r[lb::kRed], r[lb::kGreen], r[lb::kBlue], tab);
+    p.SetMultiColour(false, tab);
+    p.SetPaletteColour(ArgbOfRecord(r), tab);
+    p.SetSwatchColour(ArgbOfRecord(r), tab);
+  };
+  switch (match.op) {
+    case Op::LightMode: {
+      const int mode = p.GetMode(tab);
+      if (mode < 0 || mode > 0xFF) return true;  // no item chosen: nothing to store
+      p.SelectMode(mode, tab);
+      Edit(device, tab, true, [mode](LightSetting& r) { return (r[lb::kMode] = static_cast<uint8_t>(mode), true); },
+           nothing);
+      return true;
+    }
+    case Op::LightBrightness: {
+      const int value = p.GetBrightness(tab);
+      p.SetBrightness(value, tab);
+      Edit(device, tab, true,
+           [value](LightSetting& r) { return (r[lb::kBrightness] = static_cast<uint8_t>(LevelIndex(value)), true); },
+           nothing);
+      return true;
+    }
+    case Op::LightSpeed: {
+      const int value = p.GetSpeed(tab);
+      Edit(device, tab, true,
+           [value](LightSetting& r) { return (r[lb::kSpeed] = static_cast<uint8_t>(LevelIndex(value)), true); },
+           nothing);
+      return true;
+    }
+    case Op::LightPickedColour: {
+      const uint32_t colour = p.GetPaletteColour(tab);
+      Edit(device, tab, true, [colour](LightSetting& r) { return (SetColour(r, colour), true); },
+           [&p, tab](const LightSetting& r) {
+             p.ShowColourTexts(r[lb::kRed], r[lb::kGreen], r[lb::kBlue], tab);
+             p.SetMultiColour(false, tab);
+             p.SetSwatchColour(ArgbOfRecord(r), tab);
+           });
+      return true;
+    }
+    case Op::LightPresetColour: {
+      const uint32_t colour = p.GetPresetColour(match.index, tab);
+      if ((colour >> 24) == 0) return true;  // no such button, or one without a colour
+      Edit(device, tab, false, [colour](LightSetting& r) { return (SetColour(r, colour), true); },
+           showColour);
+      return true;
+    }
+    case Op::LightRedEdit:
+    case Op::LightGreenEdit:
+    case Op::LightBlueEdit:
+      EditColourText(device, p, tab, kRedChannel + static_cast<int>(match.op) - static_cast<int>(Op::LightRedEdit));
+      return true;
+    case Op::LightMultiColour: {
+      const bool on = p.GetMultiColour(tab);
+      p.SetMultiColour(on, tab);
+      Edit(device, tab, true, [on](LightSetting& r) { return (r[lb::kMultiColour] = on ? 1 : 0, true); }, nothing);
+      return true;
+    }
+    case Op::LightDirectionLeft:
+    case Op::LightDirectionRight: {
+      const uint8_t direction = match.op == Op::LightDirectionLeft ? 1 : 0;
+      p.SetDirection(direction, tab);
+      Edit(device, tab, true, [direction](LightSetting& r) { return (r[lb::kDirection] = direction, true); },
+           nothing);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void LightRouteActions::EditColourText(COrvaneUSBDevice& device, CLightControlUI& p, int tab, int channel) {
+  std::string normalised;
+  const uint8_t value = ParseColourText(p.GetColourText(channel, tab), &normalised);
+  if (!normalised.empty()) p.SetColourText(channel, normalised, tab);
+  Edit(
+      device, tab, true,
+      [channel, value](LightSetting& r) {
+        r[lb::kRed + static_cast<size_t>(channel)] = value;
+        r[lb::kMultiColour] = 0;
+        return true;
+      },
+      [&p, tab](const LightSetting& r) {
+        p.SetMultiColour(false, tab);
+        p.SetPaletteColour(ArgbOfRecord(r), tab);
+        p.SetSwatchColour(ArgbOfRecord(r), tab);
+      });
+}
+
+std::optional<SyncType> LightRouteActions::SyncSameMode(COrvaneUSBDevice& source) {
+  const LightSetting record = source.GetLightRecord();
+  const std::optional<SyncType> type = SyncTypeOfMode(source.GetKind(), record[lb::kMode]);
+  if (!type) return std::nullopt;
+  host_.StartLightSync(SyncStateOf(*type, record));
+  for (COrvaneUSBDevice* device : host_.AllDevices()) {
+    if (device == nullptr || !device->CommandChannel().IsOpen()) continue;
+    device->Engine().SetLightSynced(true);
+    LightSetting copy = record;
+    copy[lb::kMode] = SyncModeForType(device->GetKind(), *type);
+    if (CLightControlUI* panel = LightPanelOf(*device)) panel->ShowLightSetting(copy);
+    device->SetLightSettings(copy);
+    device->SaveProfile();
+    device->ApplyProfileToRuntime();
+    Write(*device);
+  }
+  host_.ShowSyncedDevices();
+  return type;
+}
+
+}  // namespace whz
