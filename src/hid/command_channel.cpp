@@ -214,6 +214,22 @@ int CCommandChannel::SendLedFrame(const uint8_t* bytes, size_t length) {
   return frame::kOk;
 }
 
+int CCommandChannel::SendOutputReport(const uint8_t* report, size_t length) {
+  if (IsBusy()) {
+    DebugLog("%s", kDroppedLedLine);
+    return frame::kOk;
+  }
+  std::lock_guard stream(streamLock_);
+  if (!IsOpen()) return frame::kNoReply;
+  std::unique_lock io(ioLock_, std::try_to_lock);
+  if (!io.owns_lock()) {
+    DebugLog("%s", kDroppedLedLine);
+    return frame::kOk;
+  }
+  const int sent = iface_.WriteReport(static_cast<uint32_t>(length), nullptr, report, kTimeoutMs);
+  return sent == 1 ? frame::kOk : frame::kWriteFailed;
+}
+
 int CCommandChannel::WriteMacroMemory(const uint8_t* bytes, size_t length) {
   return SendChunks(Lane::Command, frame::kWriteMacroMemory, 0, bytes, nullptr, length);
 }

@@ -81,6 +81,10 @@ class CCommandChannel {
   // Live LED data: chunks are dropped (and count as sent) while a command holds the device
   // and skipped in slow mode.
   int SendLedFrame(const uint8_t* bytes, size_t length);
+  // One output report of the interface's own (the headset's LED reports, report ID in byte
+  // 0), written as it is with no reply. Live data like SendLedFrame: dropped (counted as
+  // sent) while a command holds the device. 1 sent or dropped; 0 closed; -1 write failed.
+  int SendOutputReport(const uint8_t* report, size_t length);
   int WriteMacroMemory(const uint8_t* bytes, size_t length);
   int WriteShootMemory(const uint8_t* bytes, size_t length);
   // 0 and nothing sent when length exceeds 56 or the range passes offset 0xFFFF.

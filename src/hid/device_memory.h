@@ -177,4 +177,33 @@ inline constexpr std::array<KeyEntry, kLogicalKeys> kDefaultFunctions{{
 
 }  // namespace mouse_memory
 
+// The lighting settings image of the mouse pad and the headset: 21 bytes per slot, read by
+// the device code and by their simulated firmware alike. Byte 0 of the settings memory is the
+// slot in use; a read takes kReadLength bytes at slot x kReadStride and keeps the first
+// kImageSize; a write sends kImageSize bytes at slot x the kind's write stride.
+namespace settings_image {
+
+inline constexpr size_t kImageSize = 21;
+inline constexpr size_t kReadLength = 46;
+inline constexpr uint32_t kReadStride = 44;
+inline constexpr uint32_t kPadWriteStride = 44;
+inline constexpr uint32_t kHeadsetWriteStride = 64;
+inline constexpr uint32_t kSlotCount = 4;
+
+// Byte positions within the image.
+inline constexpr size_t kActiveSlotAt = 0;
+inline constexpr size_t kLightModeAt = 1;
+inline constexpr size_t kBrightnessAt = 2;
+inline constexpr size_t kSpeedAt = 3;  // the device stores 4 - speed
+inline constexpr size_t kDirectionAt = 4;  // the device's own; carried as last read
+inline constexpr size_t kMultiColourAt = 5;
+inline constexpr size_t kRedAt = 6;
+inline constexpr size_t kGreenAt = 7;
+inline constexpr size_t kBlueAt = 8;
+inline constexpr size_t kCarriedFrom = 9;  // bytes 9..20: the device's own, carried as read
+
+inline constexpr uint8_t kMaxLightSpeed = 4;
+
+}  // namespace settings_image
+
 }  // namespace whz

@@ -31,4 +31,24 @@ constexpr int ImageOffset(uint8_t target, uint8_t block) {
 }
 inline constexpr size_t kImageSize = 2 * kBlockCount * kLedsPerBlock;
 
+// One frame: 13 LEDs, every colour byte at most kMaxChannel.
+inline constexpr size_t kFrameLeds = 13;
+inline constexpr uint8_t kMaxChannel = 0xF7;
+inline constexpr size_t kReportsPerFrame = 2 * kBlockCount;
+
+// The reports of a frame in the order they are sent: red, green, blue; within a colour the
+// first half (LEDs 0..6) and the second (7..12) to target 0x22, then the same to 0x44.
+struct ReportSlot {
+  uint8_t target;
+  uint8_t block;
+};
+inline constexpr ReportSlot kFrameOrder[kReportsPerFrame] = {
+    {0x22, 0xAA}, {0x22, 0xAD}, {0x44, 0xAA}, {0x44, 0xAD},  // red
+    {0x22, 0xAB}, {0x22, 0xAE}, {0x44, 0xAB}, {0x44, 0xAE},  // green
+    {0x22, 0xAC}, {0x22, 0xAF}, {0x44, 0xAC}, {0x44, 0xAF},  // blue
+};
+// The colour channel (0 red, 1 green, 2 blue) and the first LED of a block code.
+constexpr size_t ChannelOf(uint8_t block) { return (block - kFirstBlock) % 3; }
+constexpr size_t FirstLedOf(uint8_t block) { return (block - kFirstBlock) / 3 * kLedsPerBlock; }
+
 }  // namespace whz::headset_led

@@ -200,11 +200,29 @@ SimDeviceModel MouseModel() {
   return model;
 }
 
+std::vector<uint8_t> ImageFactorySettings(uint8_t ownBytes) {
+  namespace si = settings_image;
+  std::vector<uint8_t> block(si::kReadLength, 0);
+  block[si::kActiveSlotAt] = 0;
+  block[si::kLightModeAt] = 3;
+  block[si::kBrightnessAt] = 4;
+  block[si::kSpeedAt] = si::kMaxLightSpeed - 2;
+  block[si::kDirectionAt] = 1;
+  block[si::kRedAt] = 0;
+  block[si::kGreenAt] = 160;
+  block[si::kBlueAt] = 255;
+  for (size_t i = si::kCarriedFrom; i < si::kImageSize; ++i) {
+    block[i] = static_cast<uint8_t>(ownBytes + (i - si::kCarriedFrom));
+  }
+  return block;
+}
+
 SimDeviceModel MousePadModel() {
   SimDeviceModel model = WithoutUsbIds("mouse pad", kMousePadVersion, kMousePadMemory);
   model.interfaces.push_back({0, kBootKeyboardDescriptor, {{0x01, 0x06, {0}}}, -1, -1});
   model.interfaces.push_back(VendorInterface1());
   Factory(model, MemoryRegion::DeviceInfo) = DeviceInfo(0x03, kMousePadVersion, 0, 0);
+  Factory(model, MemoryRegion::Settings) = ImageFactorySettings(kSimPadOwnBytes);
   Factory(model, MemoryRegion::Status) = FactoryStatus();
   return model;
 }
@@ -216,6 +234,8 @@ SimDeviceModel HeadsetModel() {
   iface.ledReportId = headset_led::kReportId;
   model.interfaces.push_back(iface);
   Factory(model, MemoryRegion::DeviceInfo) = DeviceInfo(0x07, kHeadsetVersion, 0, 0);
+  Factory(model, MemoryRegion::Settings) = ImageFactorySettings(kSimHeadsetOwnBytes);
+  model.firmware.refusedCommands = {frame::kSendLedFrame};
   Factory(model, MemoryRegion::Status) = FactoryStatus();
   return model;
 }

@@ -71,7 +71,14 @@ inline constexpr std::array<uint8_t, kMouseKeyCount> kSimMouseKeyOrder = {3, 0, 
 // The factory settings block of slot 0: static white light, five stages (the first three on,
 // 400, 800 and 1600 DPI, then 3200 and 6400) and stage 1 active.
 std::vector<uint8_t> MouseFactorySettings();
+// The factory settings image of slot 0 (at offset 0) of the mouse pad and the headset: a
+// static colour at speed 2 (stored as 4 - 2), and bytes of the device's own in byte 4
+// (direction 1) and bytes 9..20 (ownBytes, ownBytes + 1, ...).
+inline constexpr uint8_t kSimPadOwnBytes = 0xA0;
+inline constexpr uint8_t kSimHeadsetOwnBytes = 0xC0;
+std::vector<uint8_t> ImageFactorySettings(uint8_t ownBytes);
 SimDeviceModel MousePadModel();
+// The headset refuses framed LED data (command 0x12) on its command interface.
 SimDeviceModel HeadsetModel();
 
 }  // namespace whz

@@ -106,6 +106,10 @@ uint8_t SimFirmware::Apply(const SimFrameRecord& request, SimReport& reply, bool
 SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
   SimResponse response;
   response.request = Inspect(report, length);
+  const std::vector<uint8_t>& refused = config_.refusedCommands;
+  if (std::find(refused.begin(), refused.end(), response.request.command) != refused.end()) {
+    response.request.violations |= kViolationCommand;
+  }
   const SimFrameRecord& request = response.request;
   ++commandCounts_[request.command];
   if (!request.Valid()) ++violationCount_;
@@ -149,6 +153,7 @@ SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
 
 bool SimFirmware::HandleLedReport(const uint8_t* report, size_t length) {
   ++ledReportCount_;
+  if (recording_) ledReports_.emplace_back(report, report + length);
   const int at = length == headset_led::kReportSize
                      ? headset_led::ImageOffset(report[headset_led::kTargetAt],
                                                 report[headset_led::kBlockAt])
@@ -159,6 +164,13 @@ bool SimFirmware::HandleLedReport(const uint8_t* report, size_t length) {
     return false;
   }
   std::memcpy(image.data() + at, report + headset_led::kDataAt, headset_led::kLedsPerBlock);
+  // The headset takes colour bytes up to kMaxChannel only.
+  const uint8_t* data = report + headset_led::kDataAt;
+  if (std::any_of(data, data + headset_led::kLedsPerBlock,
+                  [](uint8_t b) { return b > headset_led::kMaxChannel; })) {
+    ++violationCount_;
+    return false;
+  }
   return true;
 }
 

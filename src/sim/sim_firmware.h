@@ -45,6 +45,7 @@ enum SimViolation : uint8_t {
   kViolationStatusByte = 1 << 3,    // byte 7 is not 0
   kViolationFill = 1 << 4,          // a non-zero byte after the payload
   kViolationReportLength = 1 << 5,  // the output report is not 64 bytes
+  kViolationCommand = 1 << 6,       // a command this device does not take (refusedCommands)
 };
 
 struct SimFrameRecord {
@@ -80,6 +81,9 @@ struct SimFirmwareConfig {
   std::array<std::vector<uint8_t>, kMemoryRegionCount> factory;
   uint8_t eventReportId = 0;  // report ID of the event collection's input report
   uint32_t answerDelayMs = 0;  // added to every reply, e.g. 1 for a full-speed USB frame
+  // Commands the device does not take on its command interface (the headset's LEDs take
+  // output reports, never framed LED data): flagged as a violation and refused (status 0xFF).
+  std::vector<uint8_t> refusedCommands;
 };
 
 class SimFirmware {
@@ -92,6 +96,8 @@ class SimFirmware {
   // and counted as a violation, when its length, target or block code is not the headset's.
   bool HandleLedReport(const uint8_t* report, size_t length);
   uint32_t LedReportCount() const { return ledReportCount_; }
+  // Every LED output report received while recording is on, in order.
+  const std::vector<std::vector<uint8_t>>& LedReports() const { return ledReports_; }
   // The event collection's input report that carries usage (a Consumer Control usage).
   SimReport EventReport(uint16_t usage) const;
 
@@ -106,7 +112,10 @@ class SimFirmware {
   // Every frame received while recording is on (the default).
   void SetRecording(bool on) { recording_ = on; }
   const std::vector<SimFrameRecord>& Frames() const { return frames_; }
-  void ClearFrames() { frames_.clear(); }
+  void ClearFrames() {
+    frames_.clear();
+    ledReports_.clear();
+  }
   // Frames that broke a framing rule, and frames received per command code.
   uint32_t ViolationCount() const { return violationCount_; }
   uint32_t CommandCount(uint8_t command) const { return commandCounts_[command]; }
@@ -124,6 +133,7 @@ class SimFirmware {
   std::array<std::vector<uint8_t>, kMemoryRegionCount> memory_;
   std::vector<SimFaultRule> faults_;
   std::vector<SimFrameRecord> frames_;
+  std::vector<std::vector<uint8_t>> ledReports_;
   std::array<uint32_t, 256> commandCounts_{};
   uint32_t violationCount_ = 0;
   uint32_t ledReportCount_ = 0;

@@ -8,6 +8,7 @@
 #include "common/event.h"
 #include "hid/hid_interface.h"
 #include "hid/interface_probe.h"
+#include "sim/sim_light_image.h"
 
 namespace whz {
 namespace {
@@ -145,6 +146,33 @@ TEST_F(SimBackendTest, AbortWakesAnEndlessRead) {
   });
   events->Abort();
   listener.join();
+}
+
+// A light chosen with the device's own buttons lands in the image of the slot in use; the pad
+// tells it on its event interface, the headset has none.
+TEST_F(SimBackendTest, OnDeviceLightChangesAreNotifiedWhereThereIsAnEventInterface) {
+  namespace si = settings_image;
+  const auto pad = backend_->Attach(MousePadModel(), "PAD1");
+  const auto headset = backend_->Attach(HeadsetModel(), "HS1");
+  auto events = Open(pad->EventPath());
+  ASSERT_NE(events, nullptr);
+  SimLightChange change;
+  change.mode = 7;
+  change.speed = 3;
+  change.direction = 0;
+  change.red = 42;
+  EXPECT_TRUE(ChangeSimLightOnDevice(*pad, change));
+  uint8_t report[64] = {};
+  ASSERT_EQ(events->Read(report, sizeof report, 1000), 3);
+  EXPECT_EQ(report[1] | report[2] << 8, 0x401);
+  EXPECT_FALSE(ChangeSimLightOnDevice(*headset, change));
+  for (SimDevice* device : {pad.get(), headset.get()}) {
+    const std::vector<uint8_t> image = device->WithFirmware([](SimFirmware& f) { return f.Memory(MemoryRegion::Settings); });
+    EXPECT_EQ(image[si::kLightModeAt], 7);
+    EXPECT_EQ(image[si::kSpeedAt], 1) << "stored as 4 - 3";
+    EXPECT_EQ(image[si::kDirectionAt], 0);
+    EXPECT_EQ(image[si::kRedAt], 42);
+  }
 }
 
 TEST_F(SimBackendTest, DemoDevicesClaimEverySlot) {

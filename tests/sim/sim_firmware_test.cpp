@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hid/headset_led_report.h"
 #include "sim/sim_devices.h"
 
 namespace whz {
@@ -147,6 +148,49 @@ TEST_F(FirmwareTest, LinkDownAndEventReport) {
   EXPECT_EQ(event.bytes[0], 3);
   EXPECT_EQ(event.bytes[1], 0x01);
   EXPECT_EQ(event.bytes[2], 0x04);
+}
+
+// The headset's LEDs take 17-byte output reports; framed LED data (0x12), which the mouse
+// and the pad take, is the wrong format on its command interface.
+TEST(HeadsetFirmware, TakesLedReportsAndRefusesFramedLedData) {
+  SimFirmware headset(HeadsetModel().firmware);
+  const frame::Bytes framed = Request(frame::kSendLedFrame, 0, {200, 100, 50});
+  const SimResponse refused = headset.HandleRequest(framed.data(), framed.size());
+  EXPECT_EQ(refused.request.violations, kViolationCommand);
+  EXPECT_EQ(refused.replies[0].bytes[frame::kStatusAt], frame::kStatusFailed);
+  EXPECT_EQ(headset.ViolationCount(), 1u);
+  EXPECT_EQ(headset.Memory(MemoryRegion::LedFrame)[0], 0) << "not applied";
+  SimFirmware pad(MousePadModel().firmware);
+  EXPECT_TRUE(pad.HandleRequest(framed.data(), framed.size()).request.Valid());
+
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> report;
+    bool taken;
+  };
+  std::vector<uint8_t> good(headset_led::kReportSize, 0);
+  good[0] = headset_led::kReportId;
+  good[1] = 0x44;
+  good[2] = 0xAE;
+  good[4] = headset_led::kMaxChannel;
+  std::vector<uint8_t> bright = good, target = good, block = good, shorter = good;
+  bright[5] = headset_led::kMaxChannel + 1;
+  target[1] = 0x33;
+  block[2] = 0xB0;
+  shorter.pop_back();
+  const Case cases[] = {{"good", good, true},        {"above 247", bright, false},
+                        {"target", target, false},   {"block", block, false},
+                        {"16 bytes", shorter, false}};
+  for (const Case& c : cases) {
+    SimFirmware fresh(HeadsetModel().firmware);
+    EXPECT_EQ(fresh.HandleLedReport(c.report.data(), c.report.size()), c.taken) << c.name;
+    EXPECT_EQ(fresh.ViolationCount(), c.taken ? 0u : 1u) << c.name;
+    EXPECT_EQ(fresh.LedReports().size(), 1u) << c.name;
+  }
+  SimFirmware fresh(HeadsetModel().firmware);
+  fresh.HandleLedReport(good.data(), good.size());
+  EXPECT_EQ(fresh.Memory(MemoryRegion::LedFrame)[static_cast<size_t>(headset_led::ImageOffset(0x44, 0xAE))],
+            headset_led::kMaxChannel);
 }
 
 }  // namespace

@@ -56,6 +56,33 @@ TEST_F(SimMemoryFileTest, TheDemoMouseKeepsWhatASessionStored) {
   EXPECT_FALSE(std::filesystem::exists(folder_ + "DEMO1.mem"));
 }
 
+// The demo pad and headset start from their factory images (with bytes of their own); what a
+// session stores, those bytes included, is there on the next run.
+TEST_F(SimMemoryFileTest, TheDemoPadAndHeadsetKeepTheirImages) {
+  namespace si = settings_image;
+  for (const char* serial : {"DEMO3", "DEMO4"}) {
+    SCOPED_TRACE(serial);
+    std::vector<uint8_t> written;
+    {
+      auto backend = MakeDemoBackend(folder_);
+      auto device = backend->Find(serial);
+      const std::vector<uint8_t> factory = Settings(*device);
+      EXPECT_NE(factory[si::kDirectionAt], 0);
+      EXPECT_NE(factory[si::kImageSize - 1], 0);
+      auto connection = backend->Open(device->CommandPath(), true, true, nullptr);
+      ASSERT_NE(connection, nullptr);
+      Send(*connection, frame::kBeginSession, 0);
+      Send(*connection, frame::kWriteSettings, si::kLightModeAt, {6, 1});
+      Send(*connection, frame::kEndSession, 0);
+      written = Settings(*device);
+      ASSERT_EQ(written[si::kLightModeAt], 6);
+      EXPECT_TRUE(std::equal(written.begin() + si::kCarriedFrom, written.begin() + si::kImageSize,
+                             factory.begin() + si::kCarriedFrom));
+    }
+    EXPECT_EQ(Settings(*MakeDemoBackend(folder_)->Find(serial)), written);
+  }
+}
+
 TEST_F(SimMemoryFileTest, AFileThatDoesNotFitKeepsTheFactoryMemory) {
   const SimDeviceModel model = MouseModel();
   SimFirmware stored(model.firmware);
