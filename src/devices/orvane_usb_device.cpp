@@ -7,6 +7,7 @@
 #include "panels/light_control/light_control.h"
 #include "profile/folders.h"
 #include "profile/text.h"
+#include "ui/basic_controls.h"
 #include "ui/paint_manager.h"
 #include "ui/window.h"
 
@@ -35,6 +36,8 @@ COrvaneUSBDevice::COrvaneUSBDevice(QWidget* parent)
 COrvaneUSBDevice::COrvaneUSBDevice(std::unique_ptr<DeviceEngine> engine, QWidget* parent)
     : CHorizontalLayoutUI(parent), engine_(std::move(engine)) {
   engine_->SetSyncRequestHandler([this](uint32_t delayMs) { RequestSync(delayMs); });
+  // The pages share their skins' group names (function tabs, rates): each page is its own scope.
+  setProperty(kGroupScopeProperty, true);
 }
 
 // Kinds stop the threads in their own destructors; this covers a base page used as it is.

@@ -176,14 +176,22 @@ void* COptionUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "Option") ? this : CButtonUI::GetInterface(name);
 }
 
+QWidget* GroupScopeOf(QWidget* widget) {
+  for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget())
+    if (w->property(kGroupScopeProperty).toBool()) return w;
+  return nullptr;
+}
+
 void COptionUI::Selected(bool selected, bool notify) {
   if (selected == isChecked()) return;
   setChecked(selected);
   if (selected && !group_.empty()) {
     if (CPaintManagerUI* pm = GetManager()) {
+      QWidget* scope = GroupScopeOf(this);
       for (CControlUI* c : pm->AllControls()) {
         auto* peer = dynamic_cast<COptionUI*>(c);
-        if (peer != nullptr && peer != this && peer->group_ == group_) peer->Selected(false);
+        if (peer != nullptr && peer != this && peer->group_ == group_ && GroupScopeOf(peer) == scope)
+          peer->Selected(false);
       }
     }
   }

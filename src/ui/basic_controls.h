@@ -63,6 +63,13 @@ class CButtonUI : public UiWidget<QPushButton> {
   std::map<Look, std::string> images_;
 };
 
+// A container whose widget has this property set to true is a scope of option groups: options
+// of a group inside it are peers of each other only (two device pages, or two lighting panels,
+// may use the same group names). Without a scope the group spans the window.
+inline constexpr const char* kGroupScopeProperty = "whzGroupScope";
+// The nearest ancestor of widget that is a group scope; null when none.
+QWidget* GroupScopeOf(QWidget* widget);
+
 class COptionUI : public CButtonUI {
  public:
   explicit COptionUI(QWidget* parent = nullptr);

@@ -122,6 +122,30 @@ TEST_F(UiFixture, GroupedOptionNotifiesOnlyWhenItBecomesSelected) {
   EXPECT_EQ(rec_.Lines(), (std::vector<std::string>{"selectchanged:b"}));
 }
 
+TEST_F(UiFixture, GroupsAreScopedToTheirNearestScopeContainer) {
+  // Two panels with the same group names (two device pages' lighting panels) and a window-wide
+  // pair outside any scope.
+  auto* left = Add<CVerticalLayoutUI>("left");
+  auto* right = Add<CVerticalLayoutUI>("right");
+  left->GetWidget()->setProperty(kGroupScopeProperty, true);
+  right->GetWidget()->setProperty(kGroupScopeProperty, true);
+  auto* l1 = Add<COptionUI>("l1", left);
+  auto* l2 = Add<COptionUI>("l2", left);
+  auto* r1 = Add<COptionUI>("r1", right);
+  auto* w1 = Add<COptionUI>("w1");
+  auto* w2 = Add<COptionUI>("w2");
+  for (COptionUI* o : {l1, l2, r1, w1, w2}) o->SetGroup("dir");
+  r1->Selected(true);
+  l1->Selected(true);
+  EXPECT_TRUE(r1->IsSelected()) << "another scope's option stays";
+  l2->Selected(true);
+  EXPECT_FALSE(l1->IsSelected());
+  w1->Selected(true);
+  w2->Selected(true);
+  EXPECT_FALSE(w1->IsSelected());
+  EXPECT_TRUE(l2->IsSelected() && r1->IsSelected());
+}
+
 TEST_F(UiFixture, OptionBoundToTabLayoutShowsItsPage) {
   auto* tab = Add<CTabLayoutUI>("pages");
   auto* p0 = Add<CVerticalLayoutUI>("p0", tab);

@@ -54,7 +54,10 @@ uint8_t ParseColourText(const std::string& text, std::string* normalised) {
   return static_cast<uint8_t>(clamped);
 }
 
-CLightControlUI::CLightControlUI(QWidget* parent) : CHorizontalLayoutUI(parent) {}
+CLightControlUI::CLightControlUI(QWidget* parent) : CHorizontalLayoutUI(parent) {
+  // Every page has a lighting panel with the same option groups (direction, the keyboard's tabs).
+  setProperty(kGroupScopeProperty, true);
+}
 
 void* CLightControlUI::GetInterface(const std::string& name) {
   if (name == kClassName) return this;
