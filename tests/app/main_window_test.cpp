@@ -362,8 +362,9 @@ TEST_F(MainWindowTest, MouseLightingEndToEndSameModeAndAcrossARestart) {
   namespace lb = light_byte;
   auto mouseDevice = sim_->Attach(MouseModel(), "MS1");
   auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  auto headsetDevice = sim_->Attach(HeadsetModel(), "HS1");
   Start();
-  ExpectVisible(3);
+  ExpectVisible(4);
   auto* mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
   ASSERT_TRUE(window_->ShowDevicePage(kKindMouse, "deng_Op_tab"));
   CLightControlUI* panel = LightPanelOf(*mouse);
@@ -397,13 +398,22 @@ TEST_F(MainWindowTest, MouseLightingEndToEndSameModeAndAcrossARestart) {
   EXPECT_TRUE(ItemOf(kKindMouse)->IsSynchroSelected());
   EXPECT_TRUE(ItemOf(kKindKeyboard)->IsSynchroSelected());
   EXPECT_TRUE(ItemOf(kKindMousePad)->IsSynchroSelected());
+  EXPECT_TRUE(ItemOf(kKindHeadset)->IsSynchroSelected());
+  EXPECT_EQ(DeviceOfKind(kKindHeadset)->GetLightRecord()[lb::kMode], 3);
+  EXPECT_EQ(DeviceOfKind(kKindMousePad)->GetLightRecord()[lb::kMode], 3);
+  // The sync engine drives the headset's LEDs, which reach it as its own LED reports.
+  WAIT_TRUE(DeviceOfKind(kKindHeadset)->GetLedValue(0) == PackLed(0, 255, 0, 126));
+  WAIT_TRUE(headsetDevice->WithFirmware([](SimFirmware& f) { return f.LedReportCount(); }) > 0);
+  EXPECT_EQ(headsetDevice->WithFirmware([](SimFirmware& f) { return f.ViolationCount(); }), 0u)
+      << "no framed LED data on the headset's interface";
   // A change of the effect on one device takes it out of the group; the others stay.
   combo->SelectItem(2, true);
   EXPECT_FALSE(mouse->CommandChannel().LightSynced());
   EXPECT_FALSE(ItemOf(kKindMouse)->IsSynchroSelected());
   EXPECT_TRUE(ItemOf(kKindKeyboard)->IsSynchroSelected());
-  // A group of one is none: with the pad gone too, nothing is ticked.
+  // A group of one is none: with the pad and the headset gone too, nothing is ticked.
   DeviceOfKind(kKindMousePad)->Engine().SetLightSynced(false);
+  DeviceOfKind(kKindHeadset)->Engine().SetLightSynced(false);
   window_->ShowSyncedDevices();
   EXPECT_FALSE(ItemOf(kKindKeyboard)->IsSynchroSelected());
   EXPECT_EQ(kb->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u)
@@ -413,7 +423,7 @@ TEST_F(MainWindowTest, MouseLightingEndToEndSameModeAndAcrossARestart) {
   window_.reset();
   firstPass_ = false;
   Start();
-  ExpectVisible(3);
+  ExpectVisible(4);
   mouse = static_cast<COrvaneMouseDevice*>(DeviceOfKind(kKindMouse));
   panel = LightPanelOf(*mouse);
   WAIT_TRUE(panel->GetMode() == 2);
