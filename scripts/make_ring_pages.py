@@ -79,29 +79,29 @@ CUSTOM = [("DeviceProfile", "QWidget", 1), ("HorizontalLayout", "QWidget", 1), (
           ]
 
 
-def page(spec):
+def page(layout):
     out = []
     w = out.append
     w('<?xml version="1.0" encoding="UTF-8"?>')
-    w(f"<!-- Device page of the {spec['what']}: the profile panel, the picture with its LED dots and the"
+    w(f"<!-- Device page of the {layout['what']}: the profile panel, the picture with its LED dots and the"
       " function pages (the first holds the lighting panel). Written by scripts/make_ring_pages.py. -->")
     w('<ui version="4.0">')
     w("<class>device_page</class>")
-    w(f'<widget class="{spec["cls"]}" name="device_page">')
+    w(f'<widget class="{layout["cls"]}" name="device_page">')
     w('<property name="geometry"><rect><x>0</x><y>0</y><width>960</width><height>520</height></rect></property>')
     w(box("device_page", True, 10))
     w('<item><widget class="DeviceProfile" name="DeviceProfileItem">'
       + prop("skinfile", "XML\\CustomControlXML\\DeviceProfile.xml") + "</widget></item>")
     w('<item><widget class="HorizontalLayout" name="device_body_row">' + box("device_body_row", False, 16))
-    width, height = spec["size"]
+    width, height = layout["size"]
     w('<item alignment="Qt::AlignTop"><widget class="SelectPanel" name="SelectPanel">'
-      + fixed(width, height) + prop("style", "panel") + prop("bkimage", spec["image"]))
+      + fixed(width, height) + prop("style", "panel") + prop("bkimage", layout["image"]))
     w(box("select_panel", False, 0))
-    for n, (x, y) in enumerate(spec["leds"]):
+    for n, (x, y) in enumerate(layout["leds"]):
         l, t = round(x - DOT / 2), round(y - DOT / 2)
         w(f'<item><widget class="DeviceKeyButton" name="light_{n}">' + prop("float", True)
           + prop("pos", f"{l},{t},{l + DOT},{t + DOT}") + prop("style", "led_dot")
-          + prop("lightimage", "file='images/common/led_dot.svg'") + prop("tooltip", spec["tip"]) + "</widget></item>")
+          + prop("lightimage", "file='images/common/led_dot.svg'") + prop("tooltip", layout["tip"]) + "</widget></item>")
     w("</layout></widget></item>")
     w('<item><widget class="TabLayout" name="device_function_switch">')
     w('<widget class="VerticalLayout" name="device_function_switch_page_0">' + box("device_function_switch_page_0", True, 0))
@@ -128,9 +128,9 @@ def page(spec):
 
 
 def main():
-    for name, spec in PAGES.items():
+    for name, layout in PAGES.items():
         with open(os.path.join(OUT, name), "w", encoding="utf-8") as f:
-            f.write(page(spec))
+            f.write(page(layout))
 
 
 if __name__ == "__main__":
