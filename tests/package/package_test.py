@@ -343,18 +343,21 @@ class Install(unittest.TestCase):
             self.skipTest("xvfb-run is missing")
         out_dir = os.path.join(ARGS.build, "screenshots")
         os.makedirs(out_dir, exist_ok=True)
-        shot = os.path.join(out_dir, "main.png")
-        if os.path.exists(shot):
-            os.remove(shot)
-        env = {**self.env, "WHZ04_DEBUG": "1"}
-        result = run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", self.program(), "--demo",
-                      "--screenshot", shot], check=False, env=env, timeout=120)
-        self.assertEqual(result.returncode, 0, result.stderr[-3000:])
-        self.assertNotIn("factory profile missing", result.stderr)
-        self.assertNotIn("cannot read the skin", result.stderr)
-        width, height = png_size(shot)
-        self.assertGreaterEqual(width, 800)
-        self.assertGreaterEqual(height, 500)
+        # The files of the metadata's screenshots (packaging/CMakeLists.txt) and the pages shown.
+        for name, extra in (("main.png", []), ("mouse-lighting.png", ["--select", "mouse:lighting"])):
+            shot = os.path.join(out_dir, name)
+            if os.path.exists(shot):
+                os.remove(shot)
+            env = {**self.env, "WHZ04_DEBUG": "1"}
+            result = run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", self.program(), "--demo",
+                          *extra, "--screenshot", shot], check=False, env=env, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+            self.assertNotIn("factory profile missing", result.stderr)
+            self.assertNotIn("cannot read the skin", result.stderr)
+            self.assertNotIn("no such device", result.stderr)
+            width, height = png_size(shot)
+            self.assertGreaterEqual(width, 800)
+            self.assertGreaterEqual(height, 500)
 
 
 GROUPS = {"contents": Contents, "lintian": Lintian, "metadata": Metadata, "scripts": Scripts, "install": Install}
