@@ -106,6 +106,9 @@ uint8_t SimFirmware::Apply(const SimFrameRecord& request, SimReport& reply, bool
 SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
   SimResponse response;
   response.request = Inspect(report, length);
+  if (config_.ledFramesAreErrors && response.request.command == frame::kSendLedFrame) {
+    response.request.violations |= kViolationLedFrame;
+  }
   const SimFrameRecord& request = response.request;
   ++commandCounts_[request.command];
   if (!request.Valid()) ++violationCount_;

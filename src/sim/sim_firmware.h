@@ -45,6 +45,7 @@ enum SimViolation : uint8_t {
   kViolationStatusByte = 1 << 3,    // byte 7 is not 0
   kViolationFill = 1 << 4,          // a non-zero byte after the payload
   kViolationReportLength = 1 << 5,  // the output report is not 64 bytes
+  kViolationLedFrame = 1 << 6,      // a live LED frame to a device that runs its own effects
 };
 
 struct SimFrameRecord {
@@ -80,6 +81,9 @@ struct SimFirmwareConfig {
   std::array<std::vector<uint8_t>, kMemoryRegionCount> factory;
   uint8_t eventReportId = 0;  // report ID of the event collection's input report
   uint32_t answerDelayMs = 0;  // added to every reply, e.g. 1 for a full-speed USB frame
+  // The device runs its lighting itself: every live LED frame (0x12) is refused and counted
+  // as a violation (the keyboard).
+  bool ledFramesAreErrors = false;
 };
 
 class SimFirmware {

@@ -56,6 +56,7 @@ EngineConfig EngineConfigForKind(uint16_t kind) {
       config.modes = kCommonModes;  // the keyboard's own preview modes replace these
       config.perLedEveryTick = true;
       config.syncDelayMs = device::kKeyboardSyncDelayMs;
+      config.keyboardEvents = true;
       config.lightThreadEndLog = device::kLogKeyboardLightThreadEnd;
       break;
     default:
@@ -70,6 +71,7 @@ DeviceEngine::DeviceEngine(EngineConfig config, std::shared_ptr<const LightClock
   listener_.SetSyncHandler([this] {
     if (onSyncRequest_) onSyncRequest_(config_.syncDelayMs);
   });
+  listener_.SetKeyboardEvents(config_.keyboardEvents);
 }
 
 // The most-derived destructor stops the threads; this covers an engine used as it is.
@@ -112,6 +114,10 @@ void DeviceEngine::CloseEventChannel() {
   if (!event_.IsOpen()) return;
   event_.SetOpen(false);
   event_.Interface().Close();
+}
+
+void DeviceEngine::SetKeyEventHandler(EventListener::KeyHandler handler) {
+  listener_.SetKeyHandler(std::move(handler));
 }
 
 void DeviceEngine::SetSyncRequestHandler(std::function<void(uint32_t)> handler) {

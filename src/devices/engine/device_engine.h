@@ -73,6 +73,7 @@ struct EngineConfig {
   LightModeTable modes{};
   bool perLedEveryTick = false;  // apply the per-LED settings after every light step
   uint32_t syncDelayMs = device::kSyncDelayMs;
+  bool keyboardEvents = false;  // the listener reads the keyboard's notifications
   const char* lightThreadEndLog = device::kLogLightThreadEnd;
 };
 // The mode table and habits of a device kind (kind codes of DeviceKind).
@@ -128,6 +129,9 @@ class DeviceEngine {
   // OnDeviceSyncRequest. Set before OpenEventChannel.
   void SetSyncRequestHandler(std::function<void(uint32_t delayMs)> handler);
   EventListener& Listener() { return listener_; }
+  // Called on the listener thread for each key report of a keyboard (physical key, press).
+  // Set before OpenEventChannel.
+  void SetKeyEventHandler(EventListener::KeyHandler handler);
   // Marks the LEDs as driven by the sync engine (the light thread stands aside) or not.
   void SetLightSynced(bool synced);
 

@@ -110,6 +110,11 @@ class MouseProtocol {
   }
 };
 
+// Sends records as one macro image (shoot false; its capacity read from device-information
+// byte 6) or shoot image in one session. Results as MouseProtocol::DownloadMacros.
+int DownloadEventImage(CCommandChannel& channel, const std::vector<event_image::Record>& records,
+                       bool shoot);
+
 // The records of the user's macro list, in list order (a macro without a readable file has
 // no events).
 std::vector<event_image::Record> ReadMacroRecords(const std::string& userFolder);
