@@ -110,6 +110,7 @@ void COrvaneKeyboardDevice::BindZoneDots() {
 }
 
 void COrvaneKeyboardDevice::SendLightFrame() {
+  keyboardEngine_->SetPreviewShown(IsPreviewEnabled());
   if (IsPreviewEnabled()) {
     const auto& keys = KeyButtons();
     const int count = std::min(GetLedCount(), static_cast<int>(keys.size()));
@@ -186,7 +187,6 @@ int COrvaneKeyboardDevice::ReadSettingsFromDevice(int* activeSlot) {
   activeSlot_ = readout.activeSlot;
   settingsRaw_ = readout.raw;
   KeyboardLightRecords records = {GetLightRecord(), GetLightRecord2(), GetLightRecord3()};
-  const uint8_t previousMode = records[kMainRecord][lb::kMode];
   ApplyDecodedKeyboard(readout.decoded, records);
   ApplyDecodedFlags(readout.decoded, system_);
   for (int r = 0; r < 3; ++r) Engine().SetLightSetting(r, records[static_cast<size_t>(r)]);
@@ -195,13 +195,14 @@ int COrvaneKeyboardDevice::ReadSettingsFromDevice(int* activeSlot) {
   profile_.SetLogoLightSetting(records[kLogoRecord]);
   profile_.SetStripLightSetting(records[kStripRecord]);
   profile_.Save();
-  if (records[kMainRecord][lb::kMode] != previousMode) ModeChanged();
+  if (records[kMainRecord][lb::kMode] != appliedMode_) ModeChanged();
   if (activeSlot != nullptr) *activeSlot = activeSlot_;
   return 1;
 }
 
 void COrvaneKeyboardDevice::ModeChanged() {
   const LightSetting main = GetLightRecord();
+  appliedMode_ = main[lb::kMode];
   keyboardEngine_->ResetEffects(main[lb::kMode]);
   if (main[lb::kMode] == kCustomColourMode) LoadCustomGroup(main[lb::kCustomGroup]);
 }
@@ -235,7 +236,6 @@ void COrvaneKeyboardDevice::RestoreDefaultProfile() {
 }
 
 void COrvaneKeyboardDevice::ApplyProfileToRuntime() {
-  const uint8_t previousMode = GetLightRecord()[lb::kMode];
   LightSetting main = profile_.GetLightSetting();
   const LightSetting logo = profile_.GetLogoLightSetting();
   const LightSetting strip = profile_.GetStripLightSetting();
@@ -247,8 +247,9 @@ void COrvaneKeyboardDevice::ApplyProfileToRuntime() {
   Engine().SetLightSetting(kStripRecord, strip);
   Engine().LoadLedLightSettings(profile_.GetLightList());
   Engine().SetCustomSteps(profile_.GetCustomEffectSteps());
-  if (main[lb::kMode] != previousMode || !appliedOnce_) ModeChanged();
-  appliedOnce_ = true;
+  // The handlers set the record before they apply the profile: the mode the preview was last
+  // reset for tells a change.
+  if (main[lb::kMode] != appliedMode_) ModeChanged();
 }
 
 std::string COrvaneKeyboardDevice::GetProfileName() const {

@@ -126,7 +126,7 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   KeyboardSystemSettings system_;
   uint8_t activeSlot_ = 0;
   KeyboardSettingsBlock settingsRaw_{};
-  bool appliedOnce_ = false;
+  int appliedMode_ = -1;  // the main mode the preview was last reset for
   CControlUI* keyPanel_ = nullptr;
   std::vector<CDeviceKeyButtonUI*> zoneADots_, zoneBDots_;
   NamedModes shownZoneA_, shownZoneB_;

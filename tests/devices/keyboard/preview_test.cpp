@@ -229,6 +229,17 @@ TEST_F(KeyboardEngineTest, ThreadsSleepWhileNothingMoves) {
   logo[lb::kLogoZone + lb::kMode] = kp::kZoneWave;
   engine_.SetLightSetting(1, logo);
   EXPECT_EQ(engine_.ZoneStep(KeyboardEngine::kZoneA, clock_->NowMs()), 6 * kLightTickMs);
+  // A moving picture that is not shown: nothing steps, the values stay, every thread waits.
+  engine_.SetLightSetting(0, Light(1, 4, 2, 1, 1));
+  engine_.LightStep(clock_->NowMs());
+  const uint32_t before = engine_.GetLedValue(30);
+  engine_.SetPreviewShown(false);
+  clock_->Advance(50 * kLightTickMs);
+  EXPECT_EQ(engine_.LightStep(clock_->NowMs()), kInfinite);
+  EXPECT_EQ(engine_.ZoneStep(KeyboardEngine::kZoneA, clock_->NowMs()), kInfinite);
+  EXPECT_EQ(engine_.GetLedValue(30), before);
+  engine_.SetPreviewShown(true);
+  EXPECT_NE(engine_.LightStep(clock_->NowMs()), kInfinite);
   // Real threads start and stop with the light thread.
   engine_.StartLightThread();
   EXPECT_TRUE(engine_.ZoneThreadsRunning());

@@ -75,7 +75,12 @@ kb_preview::MainState KeyboardEngine::PreviewState() {
 
 // --- The main thread: the base light thread with the keyboard's modes
 
+void KeyboardEngine::SetPreviewShown(bool shown) {
+  if (shown_.exchange(shown, std::memory_order_relaxed) != shown) WakeLightThread();
+}
+
 LightGen KeyboardEngine::GeneratorFor(uint8_t mode) const {
+  if (!PreviewShown()) return LightGen::KindKeyboard;  // holds the values (RunKindGenerator)
   switch (kp::KindOfMode(mode)) {
     case kp::MainKind::Preview: return LightGen::KindKeyboard;
     case kp::MainKind::Spectrum: return LightGen::Spectrum;
@@ -92,13 +97,14 @@ uint32_t KeyboardEngine::StepThreshold(uint8_t mode, uint8_t speed) const {
 }
 
 bool KeyboardEngine::KindAnimates(LightGen gen, uint8_t mode) const {
-  return gen == LightGen::KindKeyboard && kp::MainModeAnimates(mode);
+  return gen == LightGen::KindKeyboard && PreviewShown() && kp::MainModeAnimates(mode);
 }
 
 bool KeyboardEngine::HasKindGenerator(LightGen gen) const { return gen == LightGen::KindKeyboard; }
 
 bool KeyboardEngine::RunKindGenerator(LightGen gen, uint32_t /*nowMs*/) {
   if (gen != LightGen::KindKeyboard) return false;
+  if (!PreviewShown()) return true;
   std::lock_guard lock(StateLock());
   const LightSetting s = GetLightSetting(0);
   kp::StepMain(s[lb::kMode], s, preview_, Leds());
@@ -146,6 +152,11 @@ uint32_t KeyboardEngine::ZoneStep(Zone zone, uint32_t nowMs) {
   if (!CommandChannel().IsOpen() || CommandChannel().LightSynced()) {
     z.lastTickMs = nowMs;
     return kPausedRecheckMs;
+  }
+  if (!PreviewShown()) {  // woken again when it shows
+    z.lastTickMs = nowMs;
+    z.changed.store(true, std::memory_order_relaxed);
+    return kInfinite;
   }
   const bool changed = z.changed.exchange(false, std::memory_order_relaxed);
   const uint32_t elapsed = (nowMs - z.lastTickMs) / kLightTickMs;

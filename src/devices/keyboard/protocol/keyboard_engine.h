@@ -47,6 +47,11 @@ class KeyboardEngine : public DeviceEngine {
   bool ZoneThreadsRunning() const { return zoneA_.Running() || zoneB_.Running(); }
   // One pass of a zone's thread at nowMs; how long it may wait (kInfinite when nothing moves).
   uint32_t ZoneStep(Zone zone, uint32_t nowMs);
+  // While the picture is not shown (window hidden, minimised, not hovered) nothing is stepped
+  // and every thread waits for a change; showing it again redraws it. The LED values stay as
+  // they are (they hold the custom colours).
+  void SetPreviewShown(bool shown);
+  bool PreviewShown() const { return shown_.load(std::memory_order_relaxed); }
   // Passes of every light thread that did work (benchmarks: wake-ups).
   uint64_t Passes() const { return passes_.load(std::memory_order_relaxed); }
 
@@ -76,6 +81,7 @@ class KeyboardEngine : public DeviceEngine {
   std::mutex zoneLock_;
   ZoneThread zoneAState_, zoneBState_;             // state under zoneLock_
   std::atomic<uint64_t> passes_{0};
+  std::atomic<bool> shown_{true};
   WorkerThread zoneA_, zoneB_;
 };
 
