@@ -164,7 +164,7 @@ uint8_t SimKeyboardLedAt(int physical) {
 std::vector<uint8_t> KeyboardFactorySettings() {
   namespace km = keyboard_memory;
   std::vector<uint8_t> block(km::kBlockLength, 0);
-  PutKeyboardZone(block, km::kMainZoneAt, {3, 4, 2, 1, 0, 0, 128, 255});
+  PutKeyboardZone(block, km::kMainZoneAt, {3, 4, 2, 1, 1, 0, 128, 255});
   block[km::kZoneModeAt] = 2;
   block[km::kKey6FlagAt] = 1;
   block[km::kPollingRateAt] = 3;

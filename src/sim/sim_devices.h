@@ -52,10 +52,11 @@ inline constexpr uint8_t kKeyboardKeyCount = 126;
 SimDeviceModel KeyboardModel();
 int SimKeyboardLogicalKeyAt(int physical);
 uint8_t SimKeyboardLedAt(int physical);
-// Slot 0's block: main zone mode 3 (static) at brightness 4, speed 2, direction 1, colour
-// (0, 128, 255); zone mode 2; 6-key flag on; polling rate 3, scan delay 1, custom group 1;
-// the 15-LED zone mode 5, brightness 3, speed 3, multicolour, colour (255, 64, 0), on; the
-// 6-LED zone mode 2, brightness 2, speed 1, direction 1, colour (10, 200, 30).
+// Slot 0's block: main zone mode 3 (path wave) at brightness 4, speed 2, direction 1,
+// multicolour, colour (0, 128, 255); zone mode 2; 6-key flag on; polling rate 3, scan delay 1,
+// custom group 1; the 15-LED zone mode 5, brightness 3, speed 3, multicolour, colour
+// (255, 64, 0), on; the 6-LED zone mode 2, brightness 2, speed 1, direction 1, colour
+// (10, 200, 30).
 std::vector<uint8_t> KeyboardFactorySettings();
 
 inline constexpr uint16_t kMouseVersion = 0x0105;

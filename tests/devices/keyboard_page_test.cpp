@@ -124,5 +124,24 @@ TEST_F(KeyboardPageTest, PreviewRunsWithoutSendingFrames) {
   }
 }
 
+TEST_F(KeyboardPageTest, KeysBoundToMissingMacrosGetTheirFactoryFunctionBackOnTheKeyboard) {
+  std::vector<KeyAssignment> keys = page_->GetKeyList();
+  ASSERT_EQ(keys.size(), km::kLogicalKeys);
+  keys[30].current = {0x70, 3, 0};  // macro 3: the user's macro list has none
+  keys[31].current = {0x20, 0x00, 0x04};
+  page_->Profile().SetKeyList(keys);
+  page_->SaveProfile();
+  page_->LoadProfile();
+  ASSERT_EQ(page_->WriteKeyAssignments(), 1);
+  page_->ValidateMacroBindings();
+  EXPECT_EQ(page_->GetKeyList()[30].current, page_->GetKeyList()[30].defaults);
+  EXPECT_EQ(page_->GetKeyList()[31].current, (KeyFunction{0x20, 0x00, 0x04})) << "other keys stay";
+  const std::vector<uint8_t> table = Memory(MemoryRegion::KeyTable);
+  const KeyboardKeyMaps maps = page_->Keys().KeyMaps();
+  const size_t k30 = maps.keyMap[30], k31 = maps.keyMap[31];
+  EXPECT_EQ((km::KeyEntry{table[k30 * 3], table[k30 * 3 + 1], table[k30 * 3 + 2]}), km::kDefaultFunctions[30]);
+  EXPECT_EQ((km::KeyEntry{table[k31 * 3], table[k31 * 3 + 1], table[k31 * 3 + 2]}), (km::KeyEntry{0x20, 0x00, 0x04}));
+}
+
 }  // namespace
 }  // namespace whz::test

@@ -299,6 +299,13 @@ int COrvaneKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyAssignme
 
 int COrvaneKeyboardDevice::DownloadMacros() { return protocol_.DownloadMacros(UserFolder()); }
 
+void COrvaneKeyboardDevice::ValidateMacroBindings() {
+  LoadCatalogues();
+  if (!ResetStaleMacroBindings(keyList_, UserFolder())) return;
+  profile_.SetKeyList(keyList_);
+  WriteKeyTable(0, keyList_);
+}
+
 // --- Custom colours
 
 int COrvaneKeyboardDevice::SendKeyLightFrame() {

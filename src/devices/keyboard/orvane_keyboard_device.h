@@ -43,6 +43,9 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   int WriteKeyAssignments() override { return WriteKeyTable(0, keyList_); }
   // 0 sent or nothing to send, -1 any failure, n > 0 the image is n events too large.
   int DownloadMacros() override;
+  // Keys bound to macros the macro list no longer has get their factory function back (and the
+  // key table is written).
+  void ValidateMacroBindings() override;
   // 1 on success, 0 on a closed channel or a failed step (only slot and first are used).
   int WriteDeviceSettings(int slot, int first, int flag, int width, int height) override;
   // The custom colour page of the selected group from the LED values (scaled by their

@@ -127,7 +127,7 @@ TEST_F(KeyboardTest, FactoryBlockReadsBackInEveryZone) {
   KeyboardSettingsReadout out;
   ASSERT_EQ(keyboard_.ReadSettings(out), 1);
   EXPECT_EQ(out.activeSlot, 0);
-  EXPECT_EQ(out.decoded.main, (KeyboardZone{3, 4, 2, 1, 0, 0, 128, 255}));
+  EXPECT_EQ(out.decoded.main, (KeyboardZone{3, 4, 2, 1, 1, 0, 128, 255}));
   EXPECT_EQ(out.decoded.logo, (KeyboardZone{5, 3, 3, 0, 1, 255, 64, 0}));
   EXPECT_EQ(out.decoded.strip, (KeyboardZone{2, 2, 1, 1, 0, 10, 200, 30}));
   EXPECT_EQ(out.decoded.logoOn, 1);

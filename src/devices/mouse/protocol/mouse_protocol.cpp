@@ -40,6 +40,20 @@ bool IsMacroFunction(const KeyFunction& f) {
   return f.type == kMacroType || f.type == kMacroRepeatType;
 }
 
+bool ResetStaleMacroBindings(std::vector<KeyAssignment>& keys, const std::string& userFolder) {
+  CMacroStore macros(userFolder, kMacroListFile);
+  macros.Load();
+  const size_t count = macros.Entries().size();
+  bool changed = false;
+  for (KeyAssignment& key : keys) {
+    if (!IsMacroFunction(key.current) || key.current.p1 < count) continue;
+    key.keyIndex = key.defaultKeyIndex;
+    key.current = key.defaults;
+    changed = true;
+  }
+  return changed;
+}
+
 template <class Primitive>
 int MouseProtocol::Guarded(Primitive&& primitive) {
   return exchange::Guarded(channel_, std::forward<Primitive>(primitive));

@@ -37,6 +37,9 @@ struct MouseSettingsReadout {
 
 // True for a function that plays a macro (types 0x70 and 0x71; parameter 1 is the macro).
 bool IsMacroFunction(const KeyFunction& f);
+// Keys bound to a macro the user's macro list (userFolder's macro.config) no longer has get
+// their factory function back; true when one did.
+bool ResetStaleMacroBindings(std::vector<KeyAssignment>& keys, const std::string& userFolder);
 
 class MouseProtocol {
  public:
