@@ -109,14 +109,21 @@ TEST_F(KeyboardPageTest, SettingsPageValuesTravelInTheSettingsBlock) {
 }
 
 TEST_F(KeyboardPageTest, PreviewRunsWithoutSendingFrames) {
-  page_->StartLightThread();
+  // The page shown for a while with the item's 50 ms preview timer and light control on: the
+  // keyboard is told (NotifyLightControl) and never sent a frame (checked at the end of every
+  // test of this file).
+  page_->SetLightControl(true);
+  EXPECT_EQ(Firmware([](SimFirmware& f) { return f.CommandCount(frame::kNotifyLightControl); }), 1u);
   for (int i = 0; i < 40; ++i) {
     page_->SendLightFrame();
     page_->RefreshZonePreviewA();
     page_->RefreshZonePreviewB();
-    QTest::qWait(5);
+    QTest::qWait(50);
   }
-  // The key caps show the LED values of their logical keys.
+  // The key caps show the LED values of their logical keys (the thread stopped, so that no step
+  // falls between showing and reading).
+  page_->StopLightThread();
+  page_->SendLightFrame();
   for (int key : {0, 64, 125}) {
     const LedColour v = UnpackLed(page_->GetLedValue(key));
     EXPECT_EQ(page_->KeyButtons()[static_cast<size_t>(key)]->GetLightColor(),
