@@ -158,19 +158,15 @@ def light_tab(skin, p, keyboard_main=False, logo=False):
         skin.box("VerticalLayout", "lightcustom_layout", True, 6, prop("hidden", True))
         skin.box("HorizontalLayout", "light_combo_custommodeSelectLayout", False, 10, height(30))
         caption(skin, "light_custom_group_caption", "light_custom_group_text")
-        skin.leaf("Combo", "light_combo_custommodeSelect", height(30), prop("itemrestext", True))
-        skin.end()
+        skin.leaf("Combo", "light_combo_custommodeSelect", height(30), prop("itemrestext", True),
+                  prop("tooltip", "light_custom_hint_text"))
         # Every key in the chosen colour, or every key dark; single keys are painted by
         # clicking them on the keyboard picture or by drawing a band around them.
-        skin.box("HorizontalLayout", "light_custom_fill_layout", False, 10, height(30))
         skin.leaf("Button", "custom_bright_color_btn", height(30), prop("text", "light_custom_fill_text", False),
-                  prop("restext", True))
+                  prop("restext", True), prop("tooltip", "light_custom_hint_text"))
         skin.leaf("Button", "custom_off_color_btn", height(30), prop("text", "light_custom_clear_text", False),
                   prop("restext", True))
-        skin.spacer("light_custom_fill_spacer")
         skin.end()
-        skin.leaf("Label", "light_custom_hint", prop("text", "light_custom_hint_text", False), prop("restext", True),
-                  prop("style", "hint"), prop("wordWrap", True, False))
         skin.end()
     skin.spacer(p + "deng_bottom_spacer", vertical=True)
 
