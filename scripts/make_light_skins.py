@@ -207,7 +207,7 @@ def plain(skin):
 def keyboard(skin):
     # The keyboard page's own names: its settings options choose the lighting tab (the page
     # rebinds its previews and hides the key tab for the zone tabs).
-    skin.box("HorizontalLayout", "keyborad_option_layout", False, 10, height(30))
+    skin.box("HorizontalLayout", "keyborad_option_layout", False, 10, height(24))
     for n, key in enumerate(("light_tab_main_text", "light_tab_logo_text", "light_tab_strip_text")):
         skin.leaf("Option", f"keyboard_device_seting_option_{n}", prop("text", key, False), prop("restext", True),
                   prop("style", "segment"), prop("group", "light_tabs"), prop("bindtablayoutname", "Light_seting_layout"),
