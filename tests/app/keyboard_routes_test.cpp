@@ -135,5 +135,22 @@ TEST_F(KeyboardRoutesTest, SettingsPageControlsWriteTheBlock) {
   EXPECT_TRUE(Control<COptionUI>("repeat_delay_check_3", "Option")->IsSelected());
 }
 
+TEST_F(KeyboardRoutesTest, SavedKeysAreWrittenAndAFailureSaysSo) {
+  std::vector<KeyAssignment> keys = page_->GetKeyList();
+  keys[64].current = {0x20, 0x00, 0x05};  // A sends B
+  page_->Profile().SetKeyList(keys);
+  page_->SaveProfile();
+  page_->LoadProfile();  // the page's list from the profile file
+  Firmware([](SimFirmware& f) { f.InjectFault({SimFault::StatusFailed, frame::kWriteKeyTable}); });
+  host_.actions.Route("click", "key_butt_prosave");
+  EXPECT_EQ(host_.notice, kNoticeKeysNotTaken);
+  host_.actions.Route("click", "key_butt_prosave");
+  EXPECT_EQ(host_.notice, "");
+  const std::vector<uint8_t> table = Memory(MemoryRegion::KeyTable);
+  const size_t k = page_->Keys().KeyMaps().keyMap[64];
+  EXPECT_EQ(table[k * 3 + 2], 0x05);
+  EXPECT_EQ(host_.editingState, 1);
+}
+
 }  // namespace
 }  // namespace whz

@@ -182,7 +182,13 @@ void DeviceRouteActions::Rename(CDeviceProfileUI& panel) {
 
 void DeviceRouteActions::SaveKeys(COrvaneUSBDevice& device) {
   if (!DownloadMacrosWithMessage(device)) return;
-  device.WriteKeyAssignments();
+  // A key table the device did not take is said so; the profile keeps the assignments.
+  const std::string notice = host_.Translate(kNoticeKeysNotTaken);
+  if (device.WriteKeyAssignments() == 1) {
+    host_.ClearNotice(notice);
+  } else {
+    host_.ShowNotice(notice);
+  }
   device.SaveProfile();
   host_.SetEditingState(1);
 }
