@@ -446,32 +446,17 @@ bool COrvaneKeyboardDevice::ApplyScanDelay(int index) {
   return true;
 }
 
-namespace {
-bool ReadFlag(CControlUI* control, uint16_t& field) {
-  auto* option = control == nullptr ? nullptr : static_cast<COptionUI*>(control->GetInterface("Option"));
+bool COrvaneKeyboardDevice::ApplyFlag(const char* name, uint16_t KeyboardSystemSettings::*field) {
+  auto* option = Find<COptionUI>(name, "Option");
   if (option == nullptr) return false;
-  field = option->IsSelected() ? 1 : 0;
-  return true;
-}
-}  // namespace
-
-bool COrvaneKeyboardDevice::ApplyWinLock() {
-  if (!ReadFlag(FindSubControl(kWinLock), system_.winFlag)) return false;
+  system_.*field = option->IsSelected() ? 1 : 0;
   SetKeyboardSystem(system_);
   return true;
 }
 
-bool COrvaneKeyboardDevice::ApplyWFlag() {
-  if (!ReadFlag(FindSubControl(kWFlag), system_.wFlag)) return false;
-  SetKeyboardSystem(system_);
-  return true;
-}
-
-bool COrvaneKeyboardDevice::Apply6KeyFlag() {
-  if (!ReadFlag(FindSubControl(k6Flag), system_.key6Flag)) return false;
-  SetKeyboardSystem(system_);
-  return true;
-}
+bool COrvaneKeyboardDevice::ApplyWinLock() { return ApplyFlag(kWinLock, &KeyboardSystemSettings::winFlag); }
+bool COrvaneKeyboardDevice::ApplyWFlag() { return ApplyFlag(kWFlag, &KeyboardSystemSettings::wFlag); }
+bool COrvaneKeyboardDevice::Apply6KeyFlag() { return ApplyFlag(k6Flag, &KeyboardSystemSettings::key6Flag); }
 
 bool COrvaneKeyboardDevice::ApplyRepeatRate() {
   auto* slider = Find<CSliderUI>(kRepeatRate, "Slider");

@@ -121,6 +121,8 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void BindZoneDots();
   void ShowSystemSettings();
   void ShowRepeatDelay(int index);
+  // Reads the check box name into field of the system settings; false without the control.
+  bool ApplyFlag(const char* name, uint16_t KeyboardSystemSettings::*field);
 
   KeyboardEngine* keyboardEngine_;  // owned by the base
   KeyboardProtocol protocol_;
