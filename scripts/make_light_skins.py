@@ -158,7 +158,14 @@ def light_tab(skin, p, keyboard_main=False, logo=False):
         skin.box("VerticalLayout", "lightcustom_layout", True, 6, prop("hidden", True))
         skin.box("HorizontalLayout", "light_combo_custommodeSelectLayout", False, 10, height(30))
         caption(skin, "light_custom_group_caption", "light_custom_group_text")
-        skin.leaf("Combo", "light_combo_custommodeSelect", height(30), prop("itemrestext", True))
+        skin.leaf("Combo", "light_combo_custommodeSelect", height(30), prop("itemrestext", True),
+                  prop("tooltip", "light_custom_hint_text"))
+        # Every key in the chosen colour, or every key dark; single keys are painted by
+        # clicking them on the keyboard picture or by drawing a band around them.
+        skin.leaf("Button", "custom_bright_color_btn", height(30), prop("text", "light_custom_fill_text", False),
+                  prop("restext", True), prop("tooltip", "light_custom_hint_text"))
+        skin.leaf("Button", "custom_off_color_btn", height(30), prop("text", "light_custom_clear_text", False),
+                  prop("restext", True))
         skin.end()
         skin.end()
     skin.spacer(p + "deng_bottom_spacer", vertical=True)
@@ -198,14 +205,16 @@ def plain(skin):
 
 
 def keyboard(skin):
-    skin.box("HorizontalLayout", "light_tab_row", False, 10, height(30))
+    # The keyboard page's own names: its settings options choose the lighting tab (the page
+    # rebinds its previews and hides the key tab for the zone tabs).
+    skin.box("HorizontalLayout", "keyborad_option_layout", False, 10, height(24))
     for n, key in enumerate(("light_tab_main_text", "light_tab_logo_text", "light_tab_strip_text")):
-        skin.leaf("Option", f"light_tab_option_{n}", prop("text", key, False), prop("restext", True),
-                  prop("style", "segment"), prop("group", "light_tabs"), prop("bindtablayoutname", "light_tab_switch"),
+        skin.leaf("Option", f"keyboard_device_seting_option_{n}", prop("text", key, False), prop("restext", True),
+                  prop("style", "segment"), prop("group", "light_tabs"), prop("bindtablayoutname", "Light_seting_layout"),
                   prop("bindtabindex", n), *([prop("selected", True)] if n == 0 else []))
     skin.spacer("light_tab_spacer")
     skin.end()
-    skin.w('<item><widget class="TabLayout" name="light_tab_switch">')
+    skin.w('<item><widget class="TabLayout" name="Light_seting_layout">')
     for n, prefix in enumerate(("", "LightTab1_", "LightTab2_")):
         skin.box("VerticalLayout", f"light_tab_page_{n}", True, 10, item=False)
         light_tab(skin, prefix, keyboard_main=(n == 0), logo=(n == 1))

@@ -1,5 +1,7 @@
 #include "devices/orvane_usb_device.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "controls/custom_controls.h"
@@ -207,14 +209,31 @@ CControlUI* COrvaneUSBDevice::LightPanel() {
   return lightPanel_;
 }
 
+namespace {
+// The zone a lighting tab shows: the main zone, the logo zone (bytes 12..19) of record 1, the
+// strip zone (bytes 22..29) of record 2.
+size_t ZoneOfTab(int tab) {
+  return tab == 1 ? light_byte::kLogoZone : tab == 2 ? light_byte::kStripZone : light_byte::kMainZone;
+}
+constexpr size_t kZoneBytes = 8;
+}  // namespace
+
 LightSetting COrvaneUSBDevice::GetLightRecordOf(int tab) const {
-  return engine_->GetLightSetting(tab == 1 || tab == 2 ? tab : 0);
+  LightSetting record = engine_->GetLightSetting(tab == 1 || tab == 2 ? tab : 0);
+  const size_t zone = ZoneOfTab(tab);
+  std::copy_n(record.bytes.begin() + static_cast<long>(zone), kZoneBytes, record.bytes.begin());
+  return record;
 }
 
-void COrvaneUSBDevice::SetLightRecordOf(int tab, const LightSetting& record) {
+void COrvaneUSBDevice::SetLightRecordOf(int tab, const LightSetting& shown) {
+  if (tab != 1 && tab != 2) return SetLightSettings(shown);
+  // The tab's zone goes back to its own bytes; everything else is as the tab's record holds it.
+  LightSetting record = shown;
+  record.bytes = engine_->GetLightSetting(tab).bytes;
+  std::copy_n(shown.bytes.begin(), kZoneBytes, record.bytes.begin() + static_cast<long>(ZoneOfTab(tab)));
+  record[light_byte::kLogoRgbOn] = shown[light_byte::kLogoRgbOn];
   if (tab == 1) return SetLightSettings2(record);
-  if (tab == 2) return SetLightSettings3(record);
-  SetLightSettings(record);
+  SetLightSettings3(record);
 }
 
 void COrvaneUSBDevice::ShowLightOnPanel() {

@@ -141,8 +141,10 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   LightSetting GetLightRecord() const { return engine_->GetLightSetting(0); }
   LightSetting GetLightRecord2() const { return engine_->GetLightSetting(1); }
   LightSetting GetLightRecord3() const { return engine_->GetLightSetting(2); }
-  // The record of a lighting tab (0 main, 1 logo, 2 strip) and its setter; other tabs: the
-  // main record.
+  // The record of a lighting tab (0 main, 1 logo, 2 strip) as the lighting panel shows and edits
+  // it: the tab's zone in bytes 0..7 (the logo zone of record 1 lives in bytes 12..19, the
+  // strip zone of record 2 in bytes 22..29); the setter puts the zone back in its place. Other
+  // tabs: the main record.
   LightSetting GetLightRecordOf(int tab) const;
   void SetLightRecordOf(int tab, const LightSetting& record);
   // Turning light control on tells a keyboard (NotifyLightControl).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hid/headset_led_report.h"
+#include "hid/keyboard_memory.h"
 
 namespace whz {
 namespace {
@@ -52,18 +53,23 @@ const std::vector<uint8_t> kKeyboardInterface1Descriptor = {
 
 constexpr uint8_t kMacroUnits = 32;  // macro capacity in 128-byte units (info byte 6)
 
-// Factory key table: one 3-byte entry per key (type 0, the key's own index, 0).
 std::vector<uint8_t> KeyboardKeyTable() {
-  std::vector<uint8_t> table(kKeyboardKeyCount * 3, 0);
-  for (uint8_t key = 0; key < kKeyboardKeyCount; ++key) table[key * 3 + 1] = key;
+  std::vector<uint8_t> table;
+  for (int k = 0; k < kKeyboardKeyCount; ++k) {
+    const auto& f = keyboard_memory::kDefaultFunctions[static_cast<size_t>(SimKeyboardLogicalKeyAt(k))];
+    table.insert(table.end(), {f.type, f.p1, f.p2});
+  }
   return table;
 }
 
-// Factory LED table: key k sits at LED position k.
 std::vector<uint8_t> KeyboardLightTable() {
   std::vector<uint8_t> table(kKeyboardKeyCount);
-  for (uint8_t key = 0; key < kKeyboardKeyCount; ++key) table[key] = key;
+  for (int k = 0; k < kKeyboardKeyCount; ++k) table[static_cast<size_t>(k)] = SimKeyboardLedAt(k);
   return table;
+}
+
+void PutKeyboardZone(std::vector<uint8_t>& block, size_t at, std::array<uint8_t, 8> zone) {
+  std::copy(zone.begin(), zone.end(), block.begin() + static_cast<long>(at));
 }
 
 // Boot mouse without report IDs: five buttons, X, Y and wheel.
@@ -146,6 +152,30 @@ std::vector<uint8_t>& Factory(SimDeviceModel& model, MemoryRegion region) {
 
 }  // namespace
 
+int SimKeyboardLogicalKeyAt(int physical) {
+  // 37 and the key count have no common factor: every logical key sits at one physical key.
+  return (physical * 37 + 5) % kKeyboardKeyCount;
+}
+
+uint8_t SimKeyboardLedAt(int physical) {
+  return static_cast<uint8_t>(kKeyboardKeyCount - 1 - physical);
+}
+
+std::vector<uint8_t> KeyboardFactorySettings() {
+  namespace km = keyboard_memory;
+  std::vector<uint8_t> block(km::kBlockLength, 0);
+  PutKeyboardZone(block, km::kMainZoneAt, {3, 4, 2, 1, 1, 0, 128, 255});
+  block[km::kZoneModeAt] = 2;
+  block[km::kKey6FlagAt] = 1;
+  block[km::kPollingRateAt] = 3;
+  block[km::kScanDelayAt] = 1;
+  block[km::kCustomGroupAt] = 1;
+  PutKeyboardZone(block, km::kLogoZoneAt, {5, 3, 1, 0, 1, 255, 64, 0});
+  block[km::kLogoOnAt] = 1;
+  PutKeyboardZone(block, km::kStripZoneAt, {2, 2, 3, 1, 0, 10, 200, 30});
+  return block;
+}
+
 SimDeviceModel KeyboardModel() {
   SimDeviceModel model;
   model.kindName = "keyboard";
@@ -158,6 +188,8 @@ SimDeviceModel KeyboardModel() {
       DeviceInfo(0x01, kKeyboardVersion, kKeyboardKeyCount, kMacroUnits);
   Factory(model, MemoryRegion::KeyTable) = KeyboardKeyTable();
   Factory(model, MemoryRegion::LightTable) = KeyboardLightTable();
+  Factory(model, MemoryRegion::Settings) = KeyboardFactorySettings();
+  model.firmware.refusedCommands = {frame::kSendLedFrame};  // it runs its effects itself
   return model;
 }
 

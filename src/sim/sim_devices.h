@@ -45,7 +45,19 @@ inline constexpr uint8_t kKeyboardKeyCount = 126;
 // The keyboard: interface 0 a boot keyboard; interface 1 with a keyboard, a system control,
 // a Consumer Control (report ID 3, the event collection) and the vendor collection 0xFF1C /
 // 0x92 (report ID 4, 63-byte input and output reports, the command collection).
+// Its factory key table holds the factory function of logical key SimKeyboardLogicalKeyAt(k)
+// at physical key k, and its LED table puts physical key k at LED position
+// SimKeyboardLedAt(k) (orders of the firmware's own); its factory settings block has values
+// in every zone (KeyboardFactorySettings). Live LED frames are violations.
 SimDeviceModel KeyboardModel();
+int SimKeyboardLogicalKeyAt(int physical);
+uint8_t SimKeyboardLedAt(int physical);
+// Slot 0's block: main zone mode 3 (path wave) at brightness 4, speed 2, direction 1,
+// multicolour, colour (0, 128, 255); zone mode 2; 6-key flag on; polling rate 3, scan delay 1,
+// custom group 1; the 15-LED zone mode 5, brightness 3, speed 3, multicolour, colour
+// (255, 64, 0), on; the 6-LED zone mode 2, brightness 2, speed 1, direction 1, colour
+// (10, 200, 30).
+std::vector<uint8_t> KeyboardFactorySettings();
 
 inline constexpr uint16_t kMouseVersion = 0x0105;
 inline constexpr uint16_t kMousePadVersion = 0x0102;

@@ -370,6 +370,10 @@ TEST_F(MainWindowTest, MouseLightingEndToEndSameModeAndAcrossARestart) {
   CLightControlUI* panel = LightPanelOf(*mouse);
   ASSERT_NE(panel, nullptr);
   WAIT_TRUE(panel->GetModeCount() > 8);  // filled once the mouse was read
+  // Every device has read itself (a device that becomes ready reads its own settings, which
+  // takes it out of a same-mode group started before).
+  for (uint16_t kind : {kKindKeyboard, kKindMousePad, kKindHeadset})
+    WAIT_TRUE(LightPanelOf(*DeviceOfKind(kind))->GetModeCount() > 0);
   EXPECT_TRUE(panel->IsSyncAvailable());
   auto settings = [&] {
     return mouseDevice->WithFirmware([](SimFirmware& f) { return f.Memory(MemoryRegion::Settings); });
@@ -460,6 +464,35 @@ TEST_F(MainWindowTest, CloseWithoutATrayMinimisesAndTheFitKeepsAHiddenWindowHidd
   window_->Notify(click);
   EXPECT_TRUE(window_->GetHWND()->isMinimized());
   EXPECT_TRUE(window_->GetHWND()->isVisible());
+}
+
+// The keyboard in the real window: its page fits the base size in every lighting state and on
+// its settings page, its picture animates, and for seconds of the item's frame timer the
+// keyboard receives no live LED frame.
+TEST_F(MainWindowTest, KeyboardPageFitsAnimatesAndIsNeverStreamed) {
+  auto kb = sim_->Attach(KeyboardModel(), "KB1");
+  Start();
+  ExpectVisible(1);
+  COrvaneUSBDevice* keyboard = DeviceOfKind(kKindKeyboard);
+  ASSERT_EQ(window_->GetSelectedDevice(), keyboard);
+  WAIT_TRUE(keyboard->GetLightRecord()[light_byte::kMode] == 3);  // read from the keyboard
+  auto fits = [this] {
+    EXPECT_LE(window_->GetHWND()->minimumSizeHint().height(), 640);
+    EXPECT_LE(window_->GetHWND()->minimumSizeHint().width(), 1000);
+  };
+  fits();
+  auto* combo = static_cast<CComboUI*>(keyboard->FindSubControl("light_combo_modeSelect")->GetInterface("Combo"));
+  combo->SelectItem(20, true);  // custom colours: the group row shows
+  fits();
+  keyboard->ShowFunctionState(4);  // the settings page
+  fits();
+  keyboard->ShowFunctionState(1);
+  combo->SelectItem(1, true);  // the column wave moves the key caps
+  const uint32_t first = keyboard->GetLedValue(64);
+  WAIT_TRUE(keyboard->GetLedValue(64) != first);
+  QTest::qWait(2000);
+  EXPECT_EQ(kb->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u);
+  EXPECT_EQ(kb->WithFirmware([](SimFirmware& f) { return f.ViolationCount(); }), 0u);
 }
 
 TEST(NotifyRouterTest, NamesPrefixesAndExactCase) {

@@ -172,7 +172,7 @@ TEST_F(DevicePageTest, KeyboardPageBuildsAndStopsWithBlockedThreads) {
   auto* keyboard = Build<COrvaneKeyboardDevice>("XML\\DeviceXml\\keyboarddevice.xml",
                                                 KeyboardModel(), kKindKeyboard, 126, 126);
   ASSERT_NE(keyboard, nullptr);
-  EXPECT_NE(keyboard->LedButtons()[125], nullptr);
+  EXPECT_NE(keyboard->KeyButtons()[125], nullptr);
   ASSERT_TRUE(keyboard->OpenEventChannel(device_->EventPath()));
   keyboard->StartLightThread();
   keyboard->Shutdown();

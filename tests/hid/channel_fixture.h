@@ -12,6 +12,13 @@
 
 namespace whz {
 
+// The channel's own tests send every command, live LED frames included, which the keyboard
+// itself refuses.
+inline SimDeviceModel FramesAllowed(SimDeviceModel model) {
+  model.firmware.refusedCommands.clear();
+  return model;
+}
+
 class ChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,7 +59,7 @@ class ChannelTest : public ::testing::Test {
   }
 
   std::shared_ptr<SimBackend> backend_ = std::make_shared<SimBackend>(SimBackend::Clock::Virtual);
-  std::shared_ptr<SimDevice> device_ = backend_->Attach(KeyboardModel(), "KB1");
+  std::shared_ptr<SimDevice> device_ = backend_->Attach(FramesAllowed(KeyboardModel()), "KB1");
   CCommandChannel channel_;
 };
 

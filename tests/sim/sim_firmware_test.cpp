@@ -114,7 +114,7 @@ TEST_P(FirmwareFaultTest, SecondFrameOfTheCommandGetsTheFault) {
   const SimResponse hit = Send(Request(frame::kWriteSettings, 1, {2}));
   ASSERT_EQ(hit.replyCount, c.replies);
   EXPECT_EQ(hit.unplug, c.unplug);
-  EXPECT_EQ(firmware_.Memory(MemoryRegion::Settings)[1], c.applied ? 2 : 0);
+  EXPECT_EQ(firmware_.Memory(MemoryRegion::Settings)[1], c.applied ? 2 : KeyboardFactorySettings()[1]);
   if (c.replies > 0) {
     const SimReport& last = hit.replies[c.replies - 1];
     EXPECT_EQ(last.bytes[frame::kCommandAt], frame::kWriteSettings);

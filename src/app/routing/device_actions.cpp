@@ -1,5 +1,6 @@
 #include "app/routing/device_actions.h"
 
+#include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "panels/device_profile/device_profile.h"
 #include "profile/json_file.h"
@@ -15,6 +16,10 @@ constexpr uint8_t kLeftButton = 0x01;
 
 COrvaneMouseDevice* AsMouse(COrvaneUSBDevice& device) {
   return static_cast<COrvaneMouseDevice*>(device.GetInterface(COrvaneMouseDevice::kClassName));
+}
+
+COrvaneKeyboardDevice* AsKeyboard(COrvaneUSBDevice& device) {
+  return static_cast<COrvaneKeyboardDevice*>(device.GetInterface(COrvaneKeyboardDevice::kClassName));
 }
 
 bool IsLeftButton(const KeyAssignment& key) {
@@ -90,6 +95,14 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
     case Op::WheelLines:
     case Op::SettingsPage:
       return RunMouseSetting(*device, match);
+    case Op::ScanDelay:
+    case Op::WinLock:
+    case Op::WFlag:
+    case Op::Key6Flag:
+    case Op::RepeatRate:
+    case Op::RepeatDelay:
+    case Op::RepeatReset:
+      return RunKeyboardSetting(*device, match);
     default:
       lights_.Run(match, *device);
       return;
@@ -169,7 +182,13 @@ void DeviceRouteActions::Rename(CDeviceProfileUI& panel) {
 
 void DeviceRouteActions::SaveKeys(COrvaneUSBDevice& device) {
   if (!DownloadMacrosWithMessage(device)) return;
-  device.WriteKeyAssignments();
+  // A key table the device did not take is said so; the profile keeps the assignments.
+  const std::string notice = host_.Translate(kNoticeKeysNotTaken);
+  if (device.WriteKeyAssignments() == 1) {
+    host_.ClearNotice(notice);
+  } else {
+    host_.ShowNotice(notice);
+  }
   device.SaveProfile();
   host_.SetEditingState(1);
 }
@@ -186,8 +205,14 @@ void DeviceRouteActions::ShowFunctionTab(COrvaneUSBDevice& device, CDeviceProfil
 }
 
 void DeviceRouteActions::SelectKey(COrvaneUSBDevice& device, int index) {
+  constexpr int kLightPage = 1;
   constexpr int kKeyPage = 2;
-  if (device.GetFunctionState() != kKeyPage) return;  // the keyboard's lighting page: later
+  COrvaneKeyboardDevice* keyboard = AsKeyboard(device);
+  if (keyboard != nullptr && device.GetFunctionState() == kLightPage) {
+    keyboard->PaintKey(index);  // custom colours (mode 20); in other modes nothing happens
+    return;
+  }
+  if (device.GetFunctionState() != kKeyPage) return;
   COrvaneMouseDevice* mouse = AsMouse(device);
   if (mouse == nullptr) return device.SelectKey(index);
   const std::vector<KeyAssignment>& keys = mouse->GetKeyList();
@@ -212,7 +237,7 @@ void DeviceRouteActions::OpenDesktopSettings(int index) {
 
 void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& match) {
   COrvaneMouseDevice* mouse = AsMouse(device);
-  if (mouse == nullptr) return;  // a keyboard's polling rate: the keyboard page's own
+  if (mouse == nullptr) return RunKeyboardSetting(device, match);
   const int n = match.index;
   bool changed = false;
   switch (match.op) {
@@ -240,6 +265,37 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
     host_.ShowNotice(kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
+}
+
+void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Match& match) {
+  COrvaneKeyboardDevice* keyboard = AsKeyboard(device);
+  if (keyboard == nullptr) return;
+  const int n = match.index;
+  bool changed = false;
+  switch (match.op) {
+    case Op::SettingsPage: return keyboard->SelectSettingsPage(n);
+    case Op::RepeatReset:
+      if (CControlUI* input = keyboard->FindSubControl("repeat_input_richedit")) input->SetText("");
+      return;
+    case Op::PollingRate: changed = keyboard->ApplyPollingRate(n); break;
+    case Op::ScanDelay: changed = keyboard->ApplyScanDelay(n); break;
+    case Op::WinLock: changed = keyboard->ApplyWinLock(); break;
+    case Op::WFlag: changed = keyboard->ApplyWFlag(); break;
+    case Op::Key6Flag: changed = keyboard->Apply6KeyFlag(); break;
+    case Op::RepeatRate: changed = keyboard->ApplyRepeatRate(); break;
+    case Op::RepeatDelay: changed = keyboard->ApplyRepeatDelay(n); break;
+    default: return;
+  }
+  if (!changed) return;
+  // The repeat rate and delay live in the profile only; the keyboard gets the whole block
+  // again all the same (it carries them nowhere).
+  const std::string notice = host_.Translate(kNoticeKeyboardSettingNotTaken);
+  if (WriteSettings(*keyboard) == 1) {
+    host_.ClearNotice(notice);
+  } else {
+    host_.ShowNotice(notice);
+  }
+  keyboard->SaveProfile();
 }
 
 }  // namespace whz

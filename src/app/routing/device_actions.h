@@ -59,6 +59,8 @@ inline constexpr const char* kMsgLastLeftButton = "message_text_6";
 inline constexpr const char* kMsgMacrosFailed = "message_text_7";
 inline constexpr const char* kMsgMacrosTooLarge = "message_text_16";
 inline constexpr const char* kNoticeSettingNotTaken = "mouse_setting_not_taken";
+inline constexpr const char* kNoticeKeyboardSettingNotTaken = "kb_setting_not_taken";
+inline constexpr const char* kNoticeKeysNotTaken = "keys_not_taken";
 inline constexpr const char* kMsgRestoreDefaults = "message_text_22";
 inline constexpr const char* kMsgBlankName = "message_text_25";
 inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_missing";
@@ -93,6 +95,8 @@ class DeviceRouteActions {
   void OpenDesktopSettings(int index);
   // The mouse settings controls: the device setting pipeline.
   void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);
+  // The keyboard's settings controls: the same pipeline with the keyboard's settings block.
+  void RunKeyboardSetting(COrvaneUSBDevice& device, const route::Match& match);
   // DownloadMacros with its message; true when it succeeded (or had nothing to send).
   bool DownloadMacrosWithMessage(COrvaneUSBDevice& device);
   // WriteDeviceSettings (0, 0, 1, screen width, screen height); its result.

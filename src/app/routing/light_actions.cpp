@@ -1,6 +1,8 @@
 #include "app/routing/light_actions.h"
 
 #include "app/routing/device_actions.h"
+#include "controls/custom_controls.h"
+#include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/orvane_usb_device.h"
 #include "panels/light_control/light_control.h"
 
@@ -126,6 +128,55 @@ bool LightRouteActions::Run(const Match& match, COrvaneUSBDevice& device) {
       p.SetDirection(direction, tab);
       Edit(device, tab, true, [direction](LightSetting& r) { return (r[lb::kDirection] = direction, true); },
            nothing);
+      return true;
+    }
+    default:
+      return RunKeyboard(match, device, p);
+  }
+}
+
+bool LightRouteActions::RunKeyboard(const Match& match, COrvaneUSBDevice& device, CLightControlUI& p) {
+  auto* keyboard = static_cast<COrvaneKeyboardDevice*>(device.GetInterface(COrvaneKeyboardDevice::kClassName));
+  if (keyboard == nullptr) return false;
+  auto nothing = [](const LightSetting&) {};
+  constexpr int kMainTab = 0, kLogoTab = 1;
+  switch (match.op) {
+    case Op::LightCustomGroup: {
+      const int group = p.GetCustomGroup();
+      if (!IsCustomGroup(group, kCustomLightGroups)) return true;
+      keyboard->LoadCustomGroup(group);  // the group's colours shown and written to its page
+      Edit(device, kMainTab, false,
+           [group](LightSetting& r) { return (r[lb::kCustomGroup] = static_cast<uint8_t>(group), true); },
+           nothing);
+      return true;
+    }
+    case Op::LightZoneMode: {
+      const int zoneMode = p.GetZoneMode();
+      if (zoneMode < 0 || zoneMode > 0xFF) return true;
+      Edit(device, kMainTab, true,
+           [zoneMode](LightSetting& r) { return (r[lb::kZoneMode] = static_cast<uint8_t>(zoneMode), true); },
+           nothing);
+      return true;
+    }
+    case Op::LightLogoRgb: {
+      const bool on = p.GetLogoRgb();
+      Edit(device, kLogoTab, true, [on](LightSetting& r) { return (r[lb::kLogoRgbOn] = on ? 1 : 0, true); },
+           nothing);
+      return true;
+    }
+    case Op::CustomFill:
+    case Op::CustomClear:
+      keyboard->FillCustomColours(match.op == Op::CustomFill);
+      return true;
+    case Op::KeyBandSelect: {
+      std::vector<int> keys;
+      const auto& buttons = keyboard->KeyButtons();
+      for (size_t k = 0; k < buttons.size(); ++k) {
+        if (buttons[k] == nullptr || !buttons[k]->IsRectSelected()) continue;
+        keys.push_back(static_cast<int>(k));
+        buttons[k]->SetRectSelected(false);
+      }
+      if (!keys.empty()) keyboard->PaintKeys(keys);
       return true;
     }
     default:

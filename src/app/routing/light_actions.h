@@ -39,6 +39,8 @@ class LightRouteActions {
   void Edit(COrvaneUSBDevice& device, int tab, bool leavesSync, Change change, After after);
   void Write(COrvaneUSBDevice& device);
   void EditColourText(COrvaneUSBDevice& device, CLightControlUI& panel, int tab, int channel);
+  // The keyboard's own lighting controls; false when device is no keyboard.
+  bool RunKeyboard(const route::Match& match, COrvaneUSBDevice& device, CLightControlUI& panel);
 
   IRouteHost& host_;
 };

@@ -15,6 +15,7 @@ constexpr const char* kItem = "itemselect";
 constexpr const char* kFocusLost = "killfocus";
 constexpr const char* kReturn = "return";
 constexpr const char* kColour = "colorchanged";
+constexpr const char* kBandEnd = "click_select_end";
 
 constexpr NameRule P = NameRule::Plain;
 constexpr NameRule I = NameRule::Indexed;
@@ -60,6 +61,15 @@ const Row kRows[] = {
     {kValue, P, "scroll_speed_slider", Op::WheelLines, kMice},
     {kSelect, I, "mouse_device_seting_option_", Op::SettingsPage, kMice},
     {kClick, I, "windowdeviceset_", Op::DesktopSettings, kNoDevice},
+    // Keyboard settings.
+    {kSelect, I, "keyboard_device_seting_option_", Op::SettingsPage, kKeyboards},
+    {kSelect, I, "delay_rate_option_", Op::ScanDelay, kKeyboards},
+    {kSelect, P, "winlockflag_option", Op::WinLock, kKeyboards},
+    {kSelect, P, "wflag_option", Op::WFlag, kKeyboards},
+    {kSelect, P, "6flag_option", Op::Key6Flag, kKeyboards},
+    {kValue, P, "repeat_rate_slider", Op::RepeatRate, kKeyboards},
+    {kSelect, I, "repeat_delay_check_", Op::RepeatDelay, kKeyboards},
+    {kClick, P, "reset_repeat_btn", Op::RepeatReset, kKeyboards},
     // Lighting, on each of the three records.
     {kItem, P, "light_combo_modeSelect", Op::LightMode, kAnyKind, 0, true},
     {kValue, P, "deng_light_slider", Op::LightBrightness, kAnyKind, 0, true},
@@ -73,6 +83,13 @@ const Row kRows[] = {
     {kFocusLost, P, "deng_edit_G", Op::LightGreenEdit, kAnyKind, 0, true},
     {kFocusLost, P, "deng_edit_B", Op::LightBlueEdit, kAnyKind, 0, true},
     {kClick, P, "deng_same_mode", Op::LightSameMode, kAnyKind},
+    // The keyboard's lighting.
+    {kItem, P, "light_combo_custommodeSelect", Op::LightCustomGroup, kKeyboards},
+    {kItem, P, "light_combo_ZZCCmodeSelect", Op::LightZoneMode, kKeyboards},
+    {kSelect, P, "LightTab1_RGBdeng_check", Op::LightLogoRgb, kKeyboards},
+    {kClick, P, "custom_bright_color_btn", Op::CustomFill, kKeyboards},
+    {kClick, P, "custom_off_color_btn", Op::CustomClear, kKeyboards},
+    {kBandEnd, P, "SelectPanel", Op::KeyBandSelect, kKeyboards},
 };
 
 bool StartsNoCase(std::string_view text, std::string_view prefix) {

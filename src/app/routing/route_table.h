@@ -44,7 +44,15 @@ enum class Op : uint8_t {
   DoubleClickTime,
   ScrollPage,
   WheelLines,
-  SettingsPage,     // "mouse_device_seting_option_" N
+  SettingsPage,     // "mouse_device_seting_option_" N, "keyboard_device_seting_option_" N
+  // Keyboard settings (index: the option).
+  ScanDelay,
+  WinLock,
+  WFlag,
+  Key6Flag,
+  RepeatRate,
+  RepeatDelay,
+  RepeatReset,      // the repeat test box is emptied
   DesktopSettings,  // "windowdeviceset_" N: 0 the desktop's keyboard settings, 1 its mouse's
   // Lighting controls: the lighting panel runs them.
   LightMode,
@@ -59,6 +67,14 @@ enum class Op : uint8_t {
   LightGreenEdit,
   LightBlueEdit,
   LightSameMode,
+  // The keyboard's lighting: custom colour group and zone mode (main tab), the 15-LED zone's
+  // on/off check, all keys coloured or dark, the keys inside the rubber band painted.
+  LightCustomGroup,
+  LightZoneMode,
+  LightLogoRgb,
+  CustomFill,
+  CustomClear,
+  KeyBandSelect,
 };
 
 // Device kinds a row serves.

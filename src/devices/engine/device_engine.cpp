@@ -56,6 +56,7 @@ EngineConfig EngineConfigForKind(uint16_t kind) {
       config.modes = kCommonModes;  // the keyboard's own preview modes replace these
       config.perLedEveryTick = true;
       config.syncDelayMs = device::kKeyboardSyncDelayMs;
+      config.keyboardEvents = true;
       config.lightThreadEndLog = device::kLogKeyboardLightThreadEnd;
       break;
     default:
@@ -70,6 +71,7 @@ DeviceEngine::DeviceEngine(EngineConfig config, std::shared_ptr<const LightClock
   listener_.SetSyncHandler([this] {
     if (onSyncRequest_) onSyncRequest_(config_.syncDelayMs);
   });
+  listener_.SetKeyboardEvents(config_.keyboardEvents);
 }
 
 // The most-derived destructor stops the threads; this covers an engine used as it is.
@@ -112,6 +114,10 @@ void DeviceEngine::CloseEventChannel() {
   if (!event_.IsOpen()) return;
   event_.SetOpen(false);
   event_.Interface().Close();
+}
+
+void DeviceEngine::SetKeyEventHandler(EventListener::KeyHandler handler) {
+  listener_.SetKeyHandler(std::move(handler));
 }
 
 void DeviceEngine::SetSyncRequestHandler(std::function<void(uint32_t)> handler) {
@@ -268,7 +274,11 @@ LightGen DeviceEngine::GeneratorFor(uint8_t mode) const {
   return mode < config_.modes.size() ? config_.modes[mode] : LightGen::Custom;
 }
 
-bool DeviceEngine::Animates(LightGen gen) const {
+uint32_t DeviceEngine::StepThreshold(uint8_t, uint8_t speed) const { return light::TickThresholdOf(speed); }
+
+bool DeviceEngine::KindAnimates(LightGen gen, uint8_t) const { return HasKindGenerator(gen); }
+
+bool DeviceEngine::Animates(LightGen gen, uint8_t mode) const {
   switch (gen) {
     case G::Static:
     case G::Off:
@@ -276,7 +286,7 @@ bool DeviceEngine::Animates(LightGen gen) const {
     case G::Custom:
       return CustomStepAnimates();
     default:
-      return !IsKindGenerator(gen) || HasKindGenerator(gen);
+      return !IsKindGenerator(gen) || KindAnimates(gen, mode);
   }
 }
 
@@ -301,7 +311,7 @@ void DeviceEngine::ResetLightTicks(uint32_t nowMs) {
 }
 
 // Runs the generator steps the ticks make due; returns the ticks until the next step.
-uint32_t DeviceEngine::RunGeneratorTicks(LightGen gen, uint8_t speed, uint32_t ticks,
+uint32_t DeviceEngine::RunGeneratorTicks(LightGen gen, ModeSpeed current, uint32_t ticks,
                                          bool changed, uint32_t nowMs) {
   if (gen == G::Custom) {
     const uint32_t runs = std::max(ticks, changed ? 1u : 0u);
@@ -309,12 +319,12 @@ uint32_t DeviceEngine::RunGeneratorTicks(LightGen gen, uint8_t speed, uint32_t t
     pendingTicks_ = 0;
     return kLightBatchTicks;
   }
-  const uint32_t threshold = light::TickThresholdOf(speed);
+  const uint32_t threshold = std::max<uint32_t>(StepThreshold(current.mode, current.speed), 1);
   pendingTicks_ += ticks;
   uint32_t steps = pendingTicks_ / threshold;
   pendingTicks_ %= threshold;
   // A colour that does not move is drawn when it changes, not on every step.
-  if (!Animates(gen)) steps = changed ? 1 : 0;
+  if (!Animates(gen, current.mode)) steps = changed ? 1 : 0;
   steps = std::min(steps, kMaxCatchUpTicks);
   for (uint32_t i = 0; i < steps; ++i) RunGenerator(gen, nowMs);
   return threshold - pendingTicks_;
@@ -334,8 +344,8 @@ uint32_t DeviceEngine::LightStep(uint32_t nowMs) {
 
   const ModeSpeed current = CurrentModeSpeed();
   const LightGen gen = GeneratorFor(current.mode);
-  uint32_t ticksToNext = RunGeneratorTicks(gen, current.speed, ticks, changed, nowMs);
-  bool animates = Animates(gen);
+  uint32_t ticksToNext = RunGeneratorTicks(gen, current, ticks, changed, nowMs);
+  bool animates = Animates(gen, current.mode);
 
   if (config_.perLedEveryTick) {
     std::lock_guard ledLock(ledSettingsLock_);
@@ -372,6 +382,7 @@ void DeviceEngine::StopLightThread() {
 void DeviceEngine::MarkChanged() {
   changed_.store(true, std::memory_order_relaxed);
   wake_.Set();
+  OnChanged();
 }
 
 void DeviceEngine::WakeLightThread() { MarkChanged(); }

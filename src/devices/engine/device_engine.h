@@ -65,6 +65,7 @@ enum class LightGen : uint8_t {
   KindRingChase,
   KindRipple,
   KindRipplePairs,
+  KindKeyboard,  // the keyboard's preview of its main mode
 };
 inline constexpr size_t kModeTableSize = 16;
 using LightModeTable = std::array<LightGen, kModeTableSize>;  // modes past the end: Custom
@@ -73,6 +74,7 @@ struct EngineConfig {
   LightModeTable modes{};
   bool perLedEveryTick = false;  // apply the per-LED settings after every light step
   uint32_t syncDelayMs = device::kSyncDelayMs;
+  bool keyboardEvents = false;  // the listener reads the keyboard's notifications
   const char* lightThreadEndLog = device::kLogLightThreadEnd;
 };
 // The mode table and habits of a device kind (kind codes of DeviceKind).
@@ -128,6 +130,9 @@ class DeviceEngine {
   // OnDeviceSyncRequest. Set before OpenEventChannel.
   void SetSyncRequestHandler(std::function<void(uint32_t delayMs)> handler);
   EventListener& Listener() { return listener_; }
+  // Called on the listener thread for each key report of a keyboard (physical key, press).
+  // Set before OpenEventChannel.
+  void SetKeyEventHandler(EventListener::KeyHandler handler);
   // Marks the LEDs as driven by the sync engine (the light thread stands aside) or not.
   void SetLightSynced(bool synced);
 
@@ -177,9 +182,9 @@ class DeviceEngine {
   RippleCells& Ripple() { return ripple_; }
   std::recursive_mutex& StateLock() { return stateLock_; }
 
-  // --- Light thread
-  void StartLightThread();
-  void StopLightThread();
+  // --- Light thread (kinds with threads of their own start and stop them with it)
+  virtual void StartLightThread();
+  virtual void StopLightThread();
   bool LightThreadRunning() const { return light_.Running(); }
   // Makes the light thread look at its settings again now (after a change it cannot see).
   void WakeLightThread();
@@ -204,6 +209,14 @@ class DeviceEngine {
  protected:
   // Mode and speed the light thread reads; the base takes them from the main light setting.
   virtual ModeSpeed CurrentModeSpeed() const;
+  // What a mode runs; the base reads the kind's mode table.
+  virtual LightGen GeneratorFor(uint8_t mode) const;
+  // Light ticks per generator step of mode at speed (at least 1); the base: TickThreshold.
+  virtual uint32_t StepThreshold(uint8_t mode, uint8_t speed) const;
+  // Whether a kind generator moves the LEDs in mode (else it is run only after a change).
+  virtual bool KindAnimates(LightGen gen, uint8_t mode) const;
+  // After any change the light thread must see (settings, LED count, channel, sync flag).
+  virtual void OnChanged() {}
   // Runs a kind generator; false when this kind has none (nothing changes).
   virtual bool RunKindGenerator(LightGen gen, uint32_t nowMs);
   virtual bool HasKindGenerator(LightGen gen) const;
@@ -220,10 +233,9 @@ class DeviceEngine {
   virtual int TransmitFrame(const LightFrame& frame);
 
  private:
-  LightGen GeneratorFor(uint8_t mode) const;
-  bool Animates(LightGen gen) const;
+  bool Animates(LightGen gen, uint8_t mode) const;
   void RunGenerator(LightGen gen, uint32_t nowMs);
-  uint32_t RunGeneratorTicks(LightGen gen, uint8_t speed, uint32_t ticks, bool changed,
+  uint32_t RunGeneratorTicks(LightGen gen, ModeSpeed current, uint32_t ticks, bool changed,
                              uint32_t nowMs);
   void RunLightThread(std::stop_token stop);
   void MarkChanged();

@@ -29,6 +29,12 @@ inline constexpr uint32_t kMsgPowerStatus = 0xD01;  // wParam: status byte 4
 // Event-interface notifications (the first usage of a report).
 inline constexpr uint32_t kEventSyncRequest = 0x401;
 inline constexpr uint32_t kEventHeartbeat = 0x404;
+// Keyboards only: a change made on the keyboard itself, and a press or release of physical key
+// k (kEventKeyPress + k, kEventKeyRelease + k).
+inline constexpr uint32_t kEventKeyboardChange = 0x402;
+inline constexpr uint32_t kEventKeyPress = 0x500;
+inline constexpr uint32_t kEventKeyRelease = 0x600;
+inline constexpr uint32_t kEventKeyRange = 0x100;
 
 // Diagnostic lines.
 inline constexpr const char* kLogLightThreadEnd = "MS灯光线程设定退出";

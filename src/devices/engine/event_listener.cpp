@@ -20,9 +20,13 @@ std::optional<uint32_t> FirstUsageValue(const std::vector<UsageItem>& items, uin
   return std::nullopt;
 }
 
-EventAction ClassifyEvent(uint32_t value) {
+EventAction ClassifyEvent(uint32_t value, bool keyboard) {
   if (value == device::kEventSyncRequest) return EventAction::SyncRequest;
   if (value == device::kEventHeartbeat) return EventAction::Heartbeat;
+  if (!keyboard) return EventAction::Ignore;
+  if (value == device::kEventKeyboardChange) return EventAction::SyncRequest;
+  if (value - device::kEventKeyPress < device::kEventKeyRange) return EventAction::KeyPress;
+  if (value - device::kEventKeyRelease < device::kEventKeyRange) return EventAction::KeyRelease;
   return EventAction::Ignore;
 }
 
@@ -37,10 +41,14 @@ EventAction EventListener::HandleReport(const uint8_t* report, size_t length) {
   const std::optional<uint32_t> value = FirstUsageValue(items, report[0]);
   if (!value) return EventAction::Ignore;
   DebugLog("%s", device::kLogEventReceived);
-  const EventAction action = ClassifyEvent(*value);
+  const EventAction action = ClassifyEvent(*value, keyboard_);
   if (action == EventAction::SyncRequest) {
     DebugLog("%s", device::kLogSyncRequest);
     if (onSync_) onSync_();
+  } else if (action == EventAction::KeyPress || action == EventAction::KeyRelease) {
+    const bool press = action == EventAction::KeyPress;
+    const uint32_t base = press ? device::kEventKeyPress : device::kEventKeyRelease;
+    if (onKey_) onKey_(static_cast<int>(*value - base), press);
   } else if (action == EventAction::Heartbeat) {
     heartbeats_.store((heartbeats_.load(std::memory_order_relaxed) + 1) % kHeartbeatCycle,
                       std::memory_order_relaxed);

@@ -288,17 +288,7 @@ void COrvaneMouseDevice::SetMouseSystem(const MouseSystemSettings& settings) {
 
 void COrvaneMouseDevice::ValidateMacroBindings() {
   LoadCatalogues();
-  CMacroStore macros(UserFolder(), kMacroListFile);
-  macros.Load();
-  const size_t count = macros.Entries().size();
-  bool changed = false;
-  for (KeyAssignment& key : keyList_) {
-    if (!IsMacroFunction(key.current) || key.current.p1 < count) continue;
-    key.keyIndex = key.defaultKeyIndex;
-    key.current = key.defaults;
-    changed = true;
-  }
-  if (!changed) return;
+  if (!ResetStaleMacroBindings(keyList_, UserFolder())) return;
   profile_.SetKeyList(keyList_);
   WriteKeyTable(0, keyList_);
   RefreshKeyInfoList();

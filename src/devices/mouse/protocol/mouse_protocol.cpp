@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "devices/engine/exchange.h"
 #include "profile/json_access.h"
 #include "profile/json_file.h"
 #include "profile/macro_files.h"
@@ -39,18 +40,28 @@ bool IsMacroFunction(const KeyFunction& f) {
   return f.type == kMacroType || f.type == kMacroRepeatType;
 }
 
+bool ResetStaleMacroBindings(std::vector<KeyAssignment>& keys, const std::string& userFolder) {
+  CMacroStore macros(userFolder, kMacroListFile);
+  macros.Load();
+  const size_t count = macros.Entries().size();
+  bool changed = false;
+  for (KeyAssignment& key : keys) {
+    if (!IsMacroFunction(key.current) || key.current.p1 < count) continue;
+    key.keyIndex = key.defaultKeyIndex;
+    key.current = key.defaults;
+    changed = true;
+  }
+  return changed;
+}
+
 template <class Primitive>
 int MouseProtocol::Guarded(Primitive&& primitive) {
-  if (channel_.SlowMode() && !channel_.CheckLink()) return frame::kNoReply;
-  return primitive();
+  return exchange::Guarded(channel_, std::forward<Primitive>(primitive));
 }
 
 template <class Body>
 int MouseProtocol::InSession(Body&& body) {
-  if (Guarded([&] { return channel_.BeginSession(); }) != frame::kOk) return 0;
-  const bool bodyOk = body() == frame::kOk;
-  const bool endOk = Guarded([&] { return channel_.EndSession(); }) == frame::kOk;
-  return bodyOk && endOk ? 1 : 0;
+  return exchange::InSession(channel_, std::forward<Body>(body));
 }
 
 int MouseProtocol::ReadDeviceState() {
@@ -155,11 +166,16 @@ int MouseProtocol::DownloadShootData(const std::string& userFolder) {
 }
 
 int MouseProtocol::Download(const std::vector<event_image::Record>& records, bool shoot) {
-  if (!channel_.IsOpen()) return kDownloadFailed;
+  return DownloadEventImage(channel_, records, shoot);
+}
+
+int DownloadEventImage(CCommandChannel& channel, const std::vector<event_image::Record>& records,
+                       bool shoot) {
+  if (!channel.IsOpen()) return kDownloadFailed;
   size_t limit = event_image::kMaxImageSize;
   if (!shoot) {
     DeviceInfoRecord info;
-    if (Guarded([&] { return channel_.ReadDeviceInfo(info); }) != frame::kOk) {
+    if (exchange::Guarded(channel, [&] { return channel.ReadDeviceInfo(info); }) != frame::kOk) {
       return kDownloadFailed;
     }
     limit = std::min<size_t>(limit, info.bytes[mm::kInfoMacroUnitsAt] * size_t{mm::kMacroUnitSize});
@@ -167,10 +183,10 @@ int MouseProtocol::Download(const std::vector<event_image::Record>& records, boo
   const size_t size = event_image::ImageSize(records);
   if (size > limit) return Excess(size, limit);
   const std::vector<uint8_t> image = event_image::Build(records);
-  const int sent = InSession([&] {
-    return Guarded([&] {
-      return shoot ? channel_.WriteShootMemory(image.data(), image.size())
-                   : channel_.WriteMacroMemory(image.data(), image.size());
+  const int sent = exchange::InSession(channel, [&] {
+    return exchange::Guarded(channel, [&] {
+      return shoot ? channel.WriteShootMemory(image.data(), image.size())
+                   : channel.WriteMacroMemory(image.data(), image.size());
     });
   });
   return sent == 1 ? kDownloadDone : kDownloadFailed;

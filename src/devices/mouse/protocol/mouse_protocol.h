@@ -37,6 +37,9 @@ struct MouseSettingsReadout {
 
 // True for a function that plays a macro (types 0x70 and 0x71; parameter 1 is the macro).
 bool IsMacroFunction(const KeyFunction& f);
+// Keys bound to a macro the user's macro list (userFolder's macro.config) no longer has get
+// their factory function back; true when one did.
+bool ResetStaleMacroBindings(std::vector<KeyAssignment>& keys, const std::string& userFolder);
 
 class MouseProtocol {
  public:
@@ -109,6 +112,11 @@ class MouseProtocol {
     return map;
   }
 };
+
+// Sends records as one macro image (shoot false; its capacity read from device-information
+// byte 6) or shoot image in one session. Results as MouseProtocol::DownloadMacros.
+int DownloadEventImage(CCommandChannel& channel, const std::vector<event_image::Record>& records,
+                       bool shoot);
 
 // The records of the user's macro list, in list order (a macro without a readable file has
 // no events).
