@@ -160,14 +160,21 @@ def main():
         # The tray menu's settings and about items: show, settings, about, (separator), exit;
         # Up from no item chooses the last.
         for ups, name in ((3, "SetWnd"), (2, "AboutWnd")):
-            xdo("mousemove", "--window", icon, "8", "8", "click", "3")
-            assert wait_for(lambda: [w for w in xdo("search", "--onlyvisible", "--class", "whz04")
-                                     if w != icon and xdo("getwindowname", w) not in (["RVN02"],)]), "no tray menu"
-            time.sleep(0.2)
-            for _ in range(ups):
-                xdo("key", "Up")
-            xdo("key", "Return")
-            window = wait_for(lambda: visible_named(name))
+            # A slow (sanitizer) build may not have given the menu the keyboard yet when the
+            # keys arrive: the menu is opened again, at most three times.
+            window = []
+            for _ in range(3):
+                xdo("mousemove", "--window", icon, "8", "8", "click", "3")
+                assert wait_for(lambda: [w for w in xdo("search", "--onlyvisible", "--class", "whz04")
+                                         if w != icon and xdo("getwindowname", w) not in (["RVN02"],)]), "no tray menu"
+                time.sleep(0.5)
+                for _ in range(ups):
+                    xdo("key", "Up")
+                xdo("key", "Return")
+                window = wait_for(lambda: visible_named(name))
+                if window:
+                    break
+                xdo("key", "Escape")
             assert window, f"{name} did not open from the tray menu"
             time.sleep(0.5)
             xdo("windowclose", window[0])
