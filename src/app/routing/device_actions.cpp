@@ -1,5 +1,6 @@
 #include "app/routing/device_actions.h"
 
+#include "devices/headset/orvane_ri6533_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "panels/device_profile/device_profile.h"
 #include "profile/json_file.h"
@@ -90,6 +91,18 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
     case Op::WheelLines:
     case Op::SettingsPage:
       return RunMouseSetting(*device, match);
+    case Op::HeadsetEqPreset:
+    case Op::HeadsetEqBand:
+    case Op::HeadsetCustomEqSelect:
+    case Op::HeadsetCustomEqSave:
+    case Op::HeadsetCustomEqDelete:
+    case Op::HeadsetMicMute:
+    case Op::HeadsetMicLevel:
+    case Op::HeadsetMonitorMute:
+    case Op::HeadsetMonitorLevel:
+    case Op::HeadsetVoiceChanger:
+    case Op::HeadsetVoiceType:
+      return RunHeadsetAudio(*device, match);
     default:
       lights_.Run(match, *device);
       return;
@@ -240,6 +253,28 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
     host_.ShowNotice(kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
+}
+
+void DeviceRouteActions::RunHeadsetAudio(COrvaneUSBDevice& device, const Match& match) {
+  auto* headset = dynamic_cast<COrvaneRI6533Device*>(&device);
+  if (headset == nullptr) return;
+  const int n = match.index;
+  switch (match.op) {
+    case Op::HeadsetEqPreset: return headset->SetEqPreset(n);
+    case Op::HeadsetEqBand: return headset->SetEqBand(n);
+    case Op::HeadsetCustomEqSelect: return headset->SelectCustomEq();
+    case Op::HeadsetCustomEqSave:
+      if (headset->SaveCustomEq() == 0) host_.ShowMessage(kMsgDuplicateName, true, false);
+      return;
+    case Op::HeadsetCustomEqDelete: return headset->DeleteCustomEq();
+    case Op::HeadsetMicMute: return headset->ToggleMicInMute();
+    case Op::HeadsetMicLevel: return headset->SetMicInVolume();
+    case Op::HeadsetMonitorMute: return headset->ToggleMonitorMute();
+    case Op::HeadsetMonitorLevel: return headset->SetMonitorVolume();
+    case Op::HeadsetVoiceChanger: return headset->SetVoiceChangerEnabled();
+    case Op::HeadsetVoiceType: return headset->SetVoiceChangerType(n);
+    default: return;
+  }
 }
 
 }  // namespace whz

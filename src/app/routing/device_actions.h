@@ -93,6 +93,8 @@ class DeviceRouteActions {
   void OpenDesktopSettings(int index);
   // The mouse settings controls: the device setting pipeline.
   void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);
+  // The headset's audio panels.
+  void RunHeadsetAudio(COrvaneUSBDevice& device, const route::Match& match);
   // DownloadMacros with its message; true when it succeeded (or had nothing to send).
   bool DownloadMacrosWithMessage(COrvaneUSBDevice& device);
   // WriteDeviceSettings (0, 0, 1, screen width, screen height); its result.

@@ -19,18 +19,21 @@ namespace {
 std::mutex gLock;
 std::unique_ptr<AudioLibrary> gLibrary;
 
-// The headset's USB ids: $WHZ04_HEADSET_USB_IDS, else the file headset-usb-ids beside the
-// library.
+// The headset's USB ids: those of the file headset-usb-ids beside the library and those of
+// $WHZ04_HEADSET_USB_IDS (the demo headset's, a test's).
 std::set<std::string> HeadsetIds() {
-  if (const char* env = std::getenv("WHZ04_HEADSET_USB_IDS")) return whz::audio::ParseUsbIds(env);
+  std::string text;
   Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&HeadsetIds), &info) || !info.dli_fname) return {};
-  std::string path = info.dli_fname;
-  path = path.substr(0, path.rfind('/') + 1) + "headset-usb-ids";
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return whz::audio::ParseUsbIds(text.str());
+  if (dladdr(reinterpret_cast<void*>(&HeadsetIds), &info) && info.dli_fname) {
+    std::string path = info.dli_fname;
+    path = path.substr(0, path.rfind('/') + 1) + "headset-usb-ids";
+    std::ifstream in(path);
+    std::stringstream file;
+    file << in.rdbuf();
+    text = file.str();
+  }
+  if (const char* env = std::getenv("WHZ04_HEADSET_USB_IDS")) text += std::string("\n") + env;
+  return whz::audio::ParseUsbIds(text);
 }
 
 // $WHZ04_AUDIO_STATE, else audio-state.json in the program's settings folder.
