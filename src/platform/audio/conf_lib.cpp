@@ -30,6 +30,7 @@ Fn Symbol(void* handle, const char* name) {
 }  // namespace
 
 std::string ConfLibPath() {
+  if (const char* dir = std::getenv("WHZ04_SDK_DIR"); dir && *dir) return std::string(dir) + "/" + kConfLibFile;
   const std::string exe = ExecutableFolder();
   std::error_code error;
   for (const std::string& folder : {exe.empty() ? std::string() : exe + "SDK/",

@@ -18,7 +18,8 @@ namespace whz::audio {
 
 inline constexpr const char* kConfLibFile = "libosConfLib.so";
 
-// The library's path: SDK/ beside the executable (build tree), else the private library folder
+// The library's path: in $WHZ04_SDK_DIR when set (tests), else SDK/ beside the executable
+// (build tree), else the private library folder
 // found relative to the executable, else the one the program was installed to.
 std::string ConfLibPath();
 
