@@ -7,7 +7,7 @@ if ! command -v pulseaudio >/dev/null 2>&1; then
   WHZ04_TEST_PULSE= exec "$@"
 fi
 dir=$(mktemp -d /tmp/whz04-pulse.XXXXXX)
-mkdir -p "$dir/run" "$dir/config" "$dir/home"
+mkdir -p -m 0700 "$dir/run" "$dir/config" "$dir/home"
 export XDG_RUNTIME_DIR="$dir/run" XDG_CONFIG_HOME="$dir/config" HOME="$dir/home"
 unset DBUS_SESSION_BUS_ADDRESS
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-file=no \
