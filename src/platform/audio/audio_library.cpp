@@ -18,6 +18,8 @@ constexpr uint32_t kVoiceChangerFeature = 0x20000;
 // The second feature number: what the library applies for real on this endpoint.
 constexpr int kRealEq = 1, kRealMicrophone = 2, kRealMonitor = 4;
 constexpr const char* kMonitorRole = "whz04.role";
+// The monitor's level until one is set: about the level a headset's sidetone starts at.
+constexpr double kDefaultMonitorLevel = 0.3;
 
 enum class Kind {
   kStored, kEqEnable, kEqBand, kFeature, kConstant, kMonitorRange,
@@ -270,12 +272,12 @@ int AudioLibrary::Read(const AudioEndpoint& endpoint, const std::string& name,
     }
     case Kind::kMonitorScalar:
       if (playback_.empty()) return 1;
-      *text = Number(Stored(flow, name, 1.0));
+      *text = Number(Stored(flow, name, kDefaultMonitorLevel));
       return 0;
     case Kind::kMonitorDb:
       if (playback_.empty()) return 1;
       *text = Number(pa_sw_volume_to_dB(static_cast<pa_volume_t>(
-          std::lround(Stored(flow, "AAVolumeScalarControl", 1.0) * PA_VOLUME_NORM))));
+          std::lround(Stored(flow, "AAVolumeScalarControl", kDefaultMonitorLevel) * PA_VOLUME_NORM))));
       return 0;
     case Kind::kMonitorMute:
       if (playback_.empty()) return 1;
@@ -454,7 +456,7 @@ bool AudioLibrary::ApplyMonitor() {
   pa_cvolume base{};
   pa_cvolume_set(&base, 2, PA_VOLUME_NORM);
   if (inputs) for (const PulseNode& in : *inputs) if (in.index == *input) base = in.volume;
-  const float scalar = static_cast<float>(Stored(kOsConfFlowCapture, "AAVolumeScalarControl", 1.0));
+  const float scalar = static_cast<float>(Stored(kOsConfFlowCapture, "AAVolumeScalarControl", kDefaultMonitorLevel));
   return pulse_.SetSinkInputVolume(*input, ScaledVolume(base, scalar, std::nullopt));
 }
 
