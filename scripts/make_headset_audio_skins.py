@@ -64,9 +64,10 @@ def slider(name, lo, hi, vertical=False, w=None, h=None):
             + prop("min", lo) + prop("max", hi) + "</widget>")
 
 
-def row(name, children, spacing=10, h=None, cls="HorizontalLayout", vertical=False, extra=""):
+def row(name, children, spacing=10, h=None, cls="HorizontalLayout", vertical=False, extra="", align=None):
+    wrap = (lambda c: f'<item alignment="{align}">{c}</item>') if align else item
     return (f'<widget class="{cls}" name="{name}">' + (size(None, h) if h else "") + extra
-            + box(name, vertical, spacing) + "".join(item(c) for c in children) + "</layout></widget>")
+            + box(name, vertical, spacing) + "".join(wrap(c) for c in children) + "</layout></widget>")
 
 
 def stretch(name):
@@ -96,7 +97,7 @@ def sound_panel():
             slider(f"6533_eq_hz_slider_{n}", EQ_MIN, EQ_MAX, vertical=True, h=150),
             label(f"hs_EQ_hz_{n}", hz, "hint", False, h=18,
                   extra='<property name="alignment"><set>Qt::AlignCenter</set></property>'),
-        ], spacing=4, cls="VerticalLayout", vertical=True))
+        ], spacing=4, cls="VerticalLayout", vertical=True, align="Qt::AlignHCenter"))
     custom = row("hs_EQ_custom_layout", [
         label("hs_EQ_custom_caption", "hs_eq_custom_list_text", "hint", w=110, h=30),
         f'<widget class="Combo" name="custom_eq_name_combo">{size(170, 30)}</widget>',

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/audio/conf_lib.h"
+#include "platform/audio/demo_session.h"
 #include "platform/audio/pulse_client.h"
 
 namespace whz::audio {
@@ -292,6 +293,32 @@ TEST_F(HeadsetServer, EndpointOfTypeZeroIsNeverPassed) {
   EXPECT_FALSE(lib_.WriteInt(AudioEndpoint{}, "MuteControl", 1));
   EXPECT_FALSE(lib_.Read(AudioEndpoint{}, "MuteControl"));
   EXPECT_FALSE(lib_.WriteInt(Ep(5, 2, 1), "MuteControl", 1));  // an index the library never gave
+}
+
+// The demo headset's devices: there for the session only, found by the library, and a set left
+// behind by a run that did not end is replaced, not doubled.
+TEST_F(HeadsetServer, DemoSessionDevicesComeAndGo) {
+  auto demoSinks = [this] {
+    int n = 0;
+    for (const PulseNode& s : pulse_.Sinks().value_or(std::vector<PulseNode>{})) n += s.name == "whz04_demo_headset";
+    return n;
+  };
+  setenv("WHZ04_HEADSET_USB_IDS", "1111:2222", 1);  // not the test headset: only the demo's
+  auto leftover = std::make_unique<DemoAudioSession>();
+  ASSERT_TRUE(leftover->Start());
+  DemoAudioSession session;
+  ASSERT_TRUE(session.Start());
+  EXPECT_EQ(demoSinks(), 1);
+  const AudioEndpoints eps = Start();
+  EXPECT_EQ(eps.playback.type, 1u);
+  EXPECT_EQ(eps.capture.type, 2u);
+  ASSERT_TRUE(lib_.WriteInt(eps.capture, "MuteControl", 1));
+  EXPECT_TRUE(SourceNamed("whz04_demo_mic")->muted);
+  EXPECT_FALSE(SourceNamed("hs_in")->muted);  // the test headset is not the demo's
+  lib_.Unload();
+  session.Stop();
+  EXPECT_EQ(demoSinks(), 0);
+  EXPECT_FALSE(SourceNamed("whz04_demo_mic"));
 }
 
 }  // namespace
