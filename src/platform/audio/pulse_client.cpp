@@ -123,7 +123,9 @@ bool PulseClient::Await(pa_operation* operation) {
   if (!done) pa_operation_cancel(operation);
   const bool ok = done && pa_operation_get_state(operation) == PA_OPERATION_DONE;
   pa_operation_unref(operation);
-  if (!ok && context_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) Disconnect();
+  // A server that did not answer in time is given up: the requests after this one fail at
+  // once instead of each waiting again (the next device scan connects anew).
+  if (!done || (context_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))) Disconnect();
   return ok;
 }
 

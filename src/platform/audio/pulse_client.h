@@ -2,7 +2,8 @@
 // A small synchronous client of the sound server (PulseAudio, or PipeWire through its
 // PulseAudio service) for the audio library. Every request runs its own main loop until the
 // answer arrives or the time-out passes, so a caller never waits longer than one bounded
-// answer; no thread of its own. Not thread-safe: the library serialises its calls.
+// answer; a server that lets one request time out is disconnected, so the requests after it
+// fail at once. No thread of its own. Not thread-safe: the library serialises its calls.
 
 #include <pulse/pulseaudio.h>
 

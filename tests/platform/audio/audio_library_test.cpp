@@ -3,6 +3,7 @@
 // headset's USB ids, beside "speakers" that are not the headset.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -293,6 +294,26 @@ TEST_F(HeadsetServer, EndpointOfTypeZeroIsNeverPassed) {
   EXPECT_FALSE(lib_.WriteInt(AudioEndpoint{}, "MuteControl", 1));
   EXPECT_FALSE(lib_.Read(AudioEndpoint{}, "MuteControl"));
   EXPECT_FALSE(lib_.WriteInt(Ep(5, 2, 1), "MuteControl", 1));  // an index the library never gave
+}
+
+// A server that stops answering: the request waits its bounded time once, then the client
+// gives the server up, so the requests after it fail at once instead of each waiting again.
+TEST_F(HeadsetServer, StalledServerIsGivenUpAfterOneTimeOut) {
+  const char* pid = std::getenv("WHZ04_TEST_PULSE_PID");
+  ASSERT_TRUE(pid && *pid);
+  PulseClient client(100);
+  ASSERT_TRUE(client.Connect());
+  ASSERT_TRUE(client.Sinks());
+  ::kill(std::atoi(pid), SIGSTOP);
+  const bool answered = client.Sinks().has_value();
+  const bool connected = client.Connected();
+  const bool later = client.Sources().has_value();
+  ::kill(std::atoi(pid), SIGCONT);
+  EXPECT_FALSE(answered);
+  EXPECT_FALSE(connected);
+  EXPECT_FALSE(later);
+  EXPECT_TRUE(client.Connect());  // the server is back: a new connection works
+  EXPECT_TRUE(client.Sinks());
 }
 
 // The demo headset's devices: there for the session only, found by the library, and a set left

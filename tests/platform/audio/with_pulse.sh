@@ -14,7 +14,7 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=yes --use-pid-fil
   -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
   --log-target="file:$dir/pulse.log" &
 pid=$!
-export PULSE_SERVER="unix:$dir/pulse.sock" WHZ04_TEST_PULSE=1
+export PULSE_SERVER="unix:$dir/pulse.sock" WHZ04_TEST_PULSE=1 WHZ04_TEST_PULSE_PID=$pid
 tries=0
 while [ ! -S "$dir/pulse.sock" ] && [ $tries -lt 100 ]; do
   sleep 0.1

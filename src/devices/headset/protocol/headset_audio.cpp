@@ -69,7 +69,10 @@ audio::ConfLibLoad HeadsetAudio::InitAudio(const std::string& libraryPath) {
     loadResult_ = lib_.Load(libraryPath);
     state_.libraryLoaded = lib_.Loaded();
   }
-  if (!state_.endpointsFound && FindEndpoints()) {
+  // Looked for again at every call: the headset's devices may come later, and a sound server
+  // that was given up is connected anew.
+  const bool foundBefore = state_.endpointsFound;
+  if (FindEndpoints() && !foundBefore) {
     EnsureAudioDefaults();
     ReadAudioState();
   }

@@ -48,8 +48,8 @@ class HeadsetAudio {
   HeadsetAudio(CRi6533Profiledata& profile, std::function<void()> save);
   ~HeadsetAudio();
 
-  // Loads the library at path once and looks for the endpoints; then EnsureAudioDefaults and
-  // ReadAudioState. Again later only looks for endpoints not found yet.
+  // Loads the library at path once and looks for the endpoints; when they are found for the
+  // first time, EnsureAudioDefaults and ReadAudioState. Later calls look for them again.
   audio::ConfLibLoad InitAudio(const std::string& libraryPath);
   bool FindEndpoints();
   void EnsureAudioDefaults();
