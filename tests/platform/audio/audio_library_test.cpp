@@ -14,12 +14,11 @@
 #include "platform/audio/conf_lib.h"
 #include "platform/audio/demo_session.h"
 #include "platform/audio/pulse_client.h"
+#include "platform/audio/pulse_fixture.h"
 
 namespace whz::audio {
 namespace {
 
-const std::string kLibrary = std::string(WHZ04_BINARY_DIR) + "/bin/SDK/" + kConfLibFile;
-constexpr const char* kHeadsetProps = "device.bus=usb device.vendor.id=abcd device.product.id=6533";
 
 AudioEndpoint Ep(uint32_t id, uint32_t type, uint32_t state) { return AudioEndpoint{id, type, 0, state}; }
 
@@ -86,65 +85,21 @@ TEST(AudioLibraryLoad, NoSoundServerIsAFailedStart) {
   const std::string keep = saved ? saved : "";
   setenv("PULSE_SERVER", "unix:/nonexistent/whz04-no-server", 1);
   ConfLib lib;
-  EXPECT_EQ(lib.Load(kLibrary), ConfLibLoad::kInitFailed);
+  EXPECT_EQ(lib.Load(test::kLibraryPath), ConfLibLoad::kInitFailed);
   EXPECT_FALSE(lib.Loaded());
   if (saved) setenv("PULSE_SERVER", keep.c_str(), 1);
   else unsetenv("PULSE_SERVER");
 }
 
-// A headset in the private server: playback hs_out, capture hs_in (a remapped null sink
-// monitor, which can carry properties), and speakers/mic that are not the headset.
-class HeadsetServer : public ::testing::Test {
+// The library's contract against the headset of the private server (pulse_fixture.h).
+class HeadsetServer : public test::PulseHeadset {
  protected:
-  void SetUp() override {
-    if (!std::getenv("WHZ04_TEST_PULSE") || !*std::getenv("WHZ04_TEST_PULSE")) GTEST_SKIP() << "no private sound server";
-    folder_ = std::filesystem::temp_directory_path() / ("whz04-audio-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    statePath_ = (folder_ / "state.json").string();
-    setenv("WHZ04_AUDIO_STATE", statePath_.c_str(), 1);
-    setenv("WHZ04_HEADSET_USB_IDS", "ABCD:6533", 1);
-    ASSERT_TRUE(pulse_.Connect());
-    Load("module-null-sink", "sink_name=speakers");
-    Load("module-null-sink", std::string("sink_name=hs_out sink_properties='") + kHeadsetProps + "'");
-    Load("module-null-sink", "sink_name=hs_mic_raw");
-    Load("module-remap-source", std::string("master=hs_mic_raw.monitor source_name=hs_in source_properties='") +
-                                   kHeadsetProps + "'");
-    ASSERT_TRUE(pulse_.SetDefaultSink("speakers"));
-  }
-  void TearDown() override {
-    lib_.Unload();
-    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) pulse_.UnloadModule(*it);
-    std::filesystem::remove_all(folder_);
-  }
-  void Load(const std::string& name, const std::string& args) {
-    const uint32_t index = pulse_.LoadModule(name, args);
-    ASSERT_NE(index, PA_INVALID_INDEX) << name << " " << args;
-    modules_.push_back(index);
-  }
+  void Stop() override { lib_.Unload(); }
   AudioEndpoints Start() {
-    EXPECT_EQ(lib_.Load(kLibrary), ConfLibLoad::kLoaded);
+    EXPECT_EQ(lib_.Load(test::kLibraryPath), ConfLibLoad::kLoaded);
     return lib_.FindEndpoints();
   }
-  std::optional<PulseNode> SourceNamed(const std::string& name) {
-    for (const PulseNode& s : pulse_.Sources().value_or(std::vector<PulseNode>{})) if (s.name == name) return s;
-    return std::nullopt;
-  }
-  std::optional<PulseNode> Module(const std::string& name) {
-    for (const PulseNode& m : pulse_.Modules().value_or(std::vector<PulseNode>{})) if (m.name == name) return m;
-    return std::nullopt;
-  }
-  std::vector<PulseNode> LoopbackInputs() {
-    std::vector<PulseNode> out;
-    for (const PulseNode& in : pulse_.SinkInputs().value_or(std::vector<PulseNode>{})) {
-      if (in.properties.count("whz04.role")) out.push_back(in);
-    }
-    return out;
-  }
 
-  std::filesystem::path folder_;
-  std::string statePath_;
-  PulseClient pulse_;
-  std::vector<uint32_t> modules_;
   ConfLib lib_;
 };
 
@@ -253,13 +208,25 @@ TEST_F(HeadsetServer, EqualiserStageCarriesTheGainsWhileOn) {
 
 TEST_F(HeadsetServer, EqualiserTakesTheHeadsetsStreamsAndItsDefault) {
   ASSERT_TRUE(pulse_.SetDefaultSink("hs_out"));
+  const uint32_t sine = Load("module-sine", "sink=hs_out frequency=440");  // a stream on the headset
+  auto sinkOfSine = [this, sine]() -> std::string {
+    const auto sinks = pulse_.Sinks().value_or(std::vector<PulseNode>{});
+    for (const PulseNode& in : pulse_.SinkInputs().value_or(std::vector<PulseNode>{})) {
+      if (in.ownerModule != sine) continue;
+      for (const PulseNode& s : sinks) if (s.index == in.sink) return s.name;
+    }
+    return "";
+  };
   const AudioEndpoints eps = Start();
   ASSERT_TRUE(lib_.WriteInt(eps.playback, "Enable_EQ_GFX", 1));
   EXPECT_EQ(pulse_.DefaultSink().value_or(""), "whz04_headset_eq");
-  ASSERT_TRUE(lib_.WriteInt(eps.playback, "EQ_Slider1", 3));
+  EXPECT_EQ(sinkOfSine(), "whz04_headset_eq");
+  ASSERT_TRUE(lib_.WriteInt(eps.playback, "EQ_Slider1", 3));  // the stage loaded again
   EXPECT_EQ(pulse_.DefaultSink().value_or(""), "whz04_headset_eq");
+  EXPECT_EQ(sinkOfSine(), "whz04_headset_eq");
   ASSERT_TRUE(lib_.WriteInt(eps.playback, "Enable_EQ_GFX", 0));
   EXPECT_EQ(pulse_.DefaultSink().value_or(""), "hs_out");
+  EXPECT_EQ(sinkOfSine(), "hs_out");
 }
 
 TEST_F(HeadsetServer, StoredOnlyPropertiesSurviveARestart) {
