@@ -47,8 +47,9 @@ endforeach()
 list(REMOVE_DUPLICATES font_packages)
 list(SORT font_packages)
 string(JOIN ", " CPACK_DEBIAN_PACKAGE_DEPENDS ${font_packages})
-# xdg-open opens web pages; pkexec runs the access fix of the window where the rule is missing.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# xdg-open opens web pages; pkexec runs the access fix of the window where the rule is missing;
+# caps holds the LADSPA equaliser the headset's equaliser loads into the sound server.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, caps")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pkexec")
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

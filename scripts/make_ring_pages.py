@@ -2,7 +2,8 @@
 """Writes the device pages of the mouse pad and the headset (Qt Designer .ui files) into
 resources/skin/XML/DeviceXml: the profile panel on top; below it the device picture with its
 LED dots ("light_" N, floated over the picture where each LED sits) and the function pages,
-whose first page holds the lighting panel.
+whose first page holds the lighting panel. The headset's Sound and Voice changer pages hold
+its audio panels; its Virtual 7.1 page says what the desktop does with surround.
 
 Run it after changing the layout or the LED positions: scripts/make_ring_pages.py
 """
@@ -71,7 +72,8 @@ PAGES = {
         image="file='images/common/mousepad.svg' dest='10,10,330,210'", leds=pad_leds(), tip="mousepad_led_tip"),
     "ri6533device.ui": dict(
         cls="OrvaneRI6533Device", what="headset", size=(240, 240),
-        image="file='images/common/headset.svg' dest='10,10,230,230'", leds=headset_leds(), tip="headset_led_tip"),
+        image="file='images/common/headset.svg' dest='10,10,230,230'", leds=headset_leds(), tip="headset_led_tip",
+        audio=True),
 }
 
 CUSTOM = [("DeviceProfile", "QWidget", 1), ("HorizontalLayout", "QWidget", 1), ("VerticalLayout", "QWidget", 1),
@@ -110,16 +112,34 @@ def page(layout):
       + box("device_key_function_switch_page_0", True, 0)
       + '<item><widget class="VerticalLayout" name="light_panel_host">'
       + prop("skinfile", "XML\\CustomControlXML\\LightControl.xml") + '</widget></item></layout></widget>')
+    audio_pages = {1: ("hs_sound_host", "Voice6533Control"), 2: ("hs_magic_host", "MagicControl")}
     for n in (1, 2):
-        w(f'<widget class="VerticalLayout" name="device_key_function_switch_page_{n}"/>')
+        name = f"device_key_function_switch_page_{n}"
+        if layout.get("audio"):
+            host, skin = audio_pages[n]
+            w(f'<widget class="VerticalLayout" name="{name}">' + box(name, True, 0)
+              + f'<item><widget class="VerticalLayout" name="{host}">'
+              + prop("skinfile", f"XML\\CustomControlXML\\{skin}.xml") + "</widget></item></layout></widget>")
+        else:
+            w(f'<widget class="VerticalLayout" name="{name}"/>')
     w("</widget></item></layout></widget>")
     for n in (1, 2, 3):
-        w(f'<widget class="VerticalLayout" name="device_function_switch_page_{n}"/>')
+        name = f"device_function_switch_page_{n}"
+        if layout.get("audio") and n == 1:
+            w(f'<widget class="VerticalLayout" name="{name}">' + box(name, True, 10)
+              + '<item><widget class="Label" name="hs_surround_title">' + prop("text", "hs_surround_title_text", False)
+              + prop("restext", True) + prop("style", "heading") + "</widget></item>"
+              + '<item><widget class="Label" name="hs_surround_note">' + prop("text", "hs_surround_note_text", False)
+              + prop("restext", True) + prop("style", "hint") + prop("wordbreak", True) + "</widget></item>"
+              + '<item><spacer name="hs_surround_spacer"><property name="orientation"><enum>Qt::Vertical</enum>'
+              '</property></spacer></item></layout></widget>')
+        else:
+            w(f'<widget class="VerticalLayout" name="{name}"/>')
     w("</widget></item>")
     w("</layout></widget></item>")
     w("</layout></widget>")
     w("<customwidgets>")
-    for cls, extends, container in CUSTOM:
+    for cls, extends, container in CUSTOM + ([("Label", "QLabel", 0)] if layout.get("audio") else []):
         c = "<container>1</container>" if container else ""
         w(f"<customwidget><class>{cls}</class><extends>{extends}</extends>{c}</customwidget>")
     w("</customwidgets>")

@@ -4,7 +4,8 @@
 
 namespace whz {
 
-// Adds the simulator's back end with the demo devices attached to the HID back ends in use.
+// Adds the simulator's back end with the demo devices attached to the HID back ends in use,
+// and the demo headset's sound devices to the sound server (when one answers).
 void AttachDemoDevices();
 
 }  // namespace whz

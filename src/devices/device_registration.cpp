@@ -5,6 +5,7 @@
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/mousepad/orvane_mouse_pad_device.h"
 #include "panels/device_profile/device_profile.h"
+#include "panels/headset/headset_panels.h"
 #include "panels/light_control/light_control.h"
 #include "ui/dialog_builder.h"
 
@@ -21,6 +22,7 @@ CControlUI* Make() {
 void RegisterDeviceControls() {
   RegisterDeviceProfileControl();  // the profile panel of the pages
   RegisterLightControl();
+  RegisterHeadsetPanels();
   CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
   CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);
   CDialogBuilder::RegisterControl(COrvaneKeyboardDevice::kClassName, Make<COrvaneKeyboardDevice>);

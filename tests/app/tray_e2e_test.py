@@ -71,6 +71,7 @@ def main():
                        XDG_DATA_HOME=os.path.join(work, "data"), XDG_CONFIG_HOME=os.path.join(work, "config"),
                        XDG_RUNTIME_DIR=runtime, WHZ04_UPDATE_API="http://127.0.0.1:9/")
             env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+            env.pop("PULSE_SERVER", None)  # the demo headset's sound devices never reach the user's server
             if wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"], env=env,
                                                capture_output=True).returncode == 0):
                 break

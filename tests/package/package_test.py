@@ -90,14 +90,16 @@ class Contents(Unpacked):
         self.assertEqual(links, {p: t for p, t in installed.items() if t is not None})
 
     def test_everything_the_program_reads_is_in_it(self):
-        # Every folder the build lays beside the program (skin, DefaultData, Font, SDK when it
-        # exists) is installed whole into the data folder.
+        # Every folder the build lays beside the program (skin, DefaultData, Font, SDK) is
+        # installed whole: the data into the data folder, the audio library (machine code)
+        # into the program's private library folder.
         bin_dir = os.path.join(ARGS.build, "bin")
         folders = [d for d in os.listdir(bin_dir) if os.path.isdir(os.path.join(bin_dir, d))]
-        self.assertTrue({"skin", "DefaultData", "Font"} <= set(folders), folders)
+        self.assertTrue({"skin", "DefaultData", "Font", "SDK"} <= set(folders), folders)
         for folder in folders:
             for path in tree(os.path.join(bin_dir, folder)):
-                self.assertIn(os.path.join(DATA, folder, path), self.files)
+                where = "usr/lib/whz04" if folder == "SDK" else DATA
+                self.assertIn(os.path.join(where, folder, path), self.files)
         for path in tree(os.path.join(ARGS.source, "resources", "skin")):
             self.assertIn(os.path.join(DATA, "skin", path), self.files)
         for path in ("usr/bin/whz04", "usr/share/applications/whz04.desktop",
@@ -110,7 +112,8 @@ class Contents(Unpacked):
                 open(os.path.join(ARGS.source, "packaging/70-whz04.rules")) as shipped:
             self.assertEqual(packaged.read(), shipped.read())
         outside = [p for p in self.files
-                   if not p.startswith(("usr/bin/", "usr/share/", "usr/lib/udev/rules.d/", "etc/xdg/autostart/"))]
+                   if not p.startswith(("usr/bin/", "usr/share/", "usr/lib/udev/rules.d/", "usr/lib/whz04/SDK/",
+                                       "etc/xdg/autostart/"))]
         self.assertEqual(outside, [])
 
     def test_font_links_resolve_through_the_dependencies(self):

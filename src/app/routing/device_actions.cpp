@@ -1,6 +1,7 @@
 #include "app/routing/device_actions.h"
 
 #include "devices/keyboard/orvane_keyboard_device.h"
+#include "devices/headset/orvane_ri6533_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "panels/device_profile/device_profile.h"
 #include "profile/json_file.h"
@@ -103,6 +104,18 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
     case Op::RepeatDelay:
     case Op::RepeatReset:
       return RunKeyboardSetting(*device, match);
+    case Op::HeadsetEqPreset:
+    case Op::HeadsetEqBand:
+    case Op::HeadsetCustomEqSelect:
+    case Op::HeadsetCustomEqSave:
+    case Op::HeadsetCustomEqDelete:
+    case Op::HeadsetMicMute:
+    case Op::HeadsetMicLevel:
+    case Op::HeadsetMonitorMute:
+    case Op::HeadsetMonitorLevel:
+    case Op::HeadsetVoiceChanger:
+    case Op::HeadsetVoiceType:
+      return RunHeadsetAudio(*device, match);
     default:
       lights_.Run(match, *device);
       return;
@@ -183,11 +196,10 @@ void DeviceRouteActions::Rename(CDeviceProfileUI& panel) {
 void DeviceRouteActions::SaveKeys(COrvaneUSBDevice& device) {
   if (!DownloadMacrosWithMessage(device)) return;
   // A key table the device did not take is said so; the profile keeps the assignments.
-  const std::string notice = host_.Translate(kNoticeKeysNotTaken);
   if (device.WriteKeyAssignments() == 1) {
-    host_.ClearNotice(notice);
+    host_.ClearNotice(kNoticeKeysNotTaken);
   } else {
-    host_.ShowNotice(notice);
+    host_.ShowNotice(kNoticeKeysNotTaken);
   }
   device.SaveProfile();
   host_.SetEditingState(1);
@@ -289,13 +301,34 @@ void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Matc
   if (!changed) return;
   // The repeat rate and delay live in the profile only; the keyboard gets the whole block
   // again all the same (it carries them nowhere).
-  const std::string notice = host_.Translate(kNoticeKeyboardSettingNotTaken);
   if (WriteSettings(*keyboard) == 1) {
-    host_.ClearNotice(notice);
+    host_.ClearNotice(kNoticeKeyboardSettingNotTaken);
   } else {
-    host_.ShowNotice(notice);
+    host_.ShowNotice(kNoticeKeyboardSettingNotTaken);
   }
   keyboard->SaveProfile();
+}
+
+void DeviceRouteActions::RunHeadsetAudio(COrvaneUSBDevice& device, const Match& match) {
+  auto* headset = dynamic_cast<COrvaneRI6533Device*>(&device);
+  if (headset == nullptr) return;
+  const int n = match.index;
+  switch (match.op) {
+    case Op::HeadsetEqPreset: return headset->SetEqPreset(n);
+    case Op::HeadsetEqBand: return headset->SetEqBand(n);
+    case Op::HeadsetCustomEqSelect: return headset->SelectCustomEq();
+    case Op::HeadsetCustomEqSave:
+      if (headset->SaveCustomEq() == 0) host_.ShowMessage(kMsgDuplicateName, true, false);
+      return;
+    case Op::HeadsetCustomEqDelete: return headset->DeleteCustomEq();
+    case Op::HeadsetMicMute: return headset->ToggleMicInMute();
+    case Op::HeadsetMicLevel: return headset->SetMicInVolume();
+    case Op::HeadsetMonitorMute: return headset->ToggleMonitorMute();
+    case Op::HeadsetMonitorLevel: return headset->SetMonitorVolume();
+    case Op::HeadsetVoiceChanger: return headset->SetVoiceChangerEnabled();
+    case Op::HeadsetVoiceType: return headset->SetVoiceChangerType(n);
+    default: return;
+  }
 }
 
 }  // namespace whz

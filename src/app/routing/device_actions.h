@@ -97,6 +97,8 @@ class DeviceRouteActions {
   void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);
   // The keyboard's settings controls: the same pipeline with the keyboard's settings block.
   void RunKeyboardSetting(COrvaneUSBDevice& device, const route::Match& match);
+  // The headset's audio panels.
+  void RunHeadsetAudio(COrvaneUSBDevice& device, const route::Match& match);
   // DownloadMacros with its message; true when it succeeded (or had nothing to send).
   bool DownloadMacrosWithMessage(COrvaneUSBDevice& device);
   // WriteDeviceSettings (0, 0, 1, screen width, screen height); its result.

@@ -45,11 +45,10 @@ void LightRouteActions::Edit(COrvaneUSBDevice& device, int tab, bool leavesSync,
 void LightRouteActions::Write(COrvaneUSBDevice& device) {
   // A device that does not take the change is said so; the profile keeps it and the next
   // change sends the whole record again.
-  const std::string notice = host_.Translate(kNoticeLightNotTaken);
   if (device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight()) == 1) {
-    host_.ClearNotice(notice);
+    host_.ClearNotice(kNoticeLightNotTaken);
   } else {
-    host_.ShowNotice(notice);
+    host_.ShowNotice(kNoticeLightNotTaken);
   }
 }
 

@@ -90,6 +90,18 @@ const Row kRows[] = {
     {kClick, P, "custom_bright_color_btn", Op::CustomFill, kKeyboards},
     {kClick, P, "custom_off_color_btn", Op::CustomClear, kKeyboards},
     {kBandEnd, P, "SelectPanel", Op::KeyBandSelect, kKeyboards},
+    // The headset's Sound and Voice changer pages.
+    {kSelect, I, "6533_eq_option_", Op::HeadsetEqPreset, kHeadsets},
+    {kValue, I, "6533_eq_hz_slider_", Op::HeadsetEqBand, kHeadsets},
+    {kItem, P, "custom_eq_name_combo", Op::HeadsetCustomEqSelect, kHeadsets},
+    {kClick, P, "hs_EQ_btn_save", Op::HeadsetCustomEqSave, kHeadsets},
+    {kClick, P, "hs_EQ_btn_delete", Op::HeadsetCustomEqDelete, kHeadsets},
+    {kSelect, P, "6533_MicIn_option", Op::HeadsetMicMute, kHeadsets},
+    {kValue, P, "6533_MicIn_slider", Op::HeadsetMicLevel, kHeadsets},
+    {kSelect, P, "6533_MicMoniter_option", Op::HeadsetMonitorMute, kHeadsets},
+    {kValue, P, "6533_MicMoniter_slider", Op::HeadsetMonitorLevel, kHeadsets},
+    {kSelect, P, "magic_enable_option", Op::HeadsetVoiceChanger, kHeadsets},
+    {kSelect, I, "magic_option_", Op::HeadsetVoiceType, kHeadsets},
 };
 
 bool StartsNoCase(std::string_view text, std::string_view prefix) {

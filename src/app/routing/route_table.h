@@ -75,6 +75,18 @@ enum class Op : uint8_t {
   CustomFill,
   CustomClear,
   KeyBandSelect,
+  // The headset's audio panels (index: the preset, band or voice type).
+  HeadsetEqPreset,
+  HeadsetEqBand,
+  HeadsetCustomEqSelect,
+  HeadsetCustomEqSave,
+  HeadsetCustomEqDelete,
+  HeadsetMicMute,
+  HeadsetMicLevel,
+  HeadsetMonitorMute,
+  HeadsetMonitorLevel,
+  HeadsetVoiceChanger,
+  HeadsetVoiceType,
 };
 
 // Device kinds a row serves.
