@@ -7,4 +7,8 @@ namespace whz {
 // Adds the simulator's back end with the demo devices attached to the HID back ends in use.
 void AttachDemoDevices();
 
+// The device-table override file of the user's configuration folder, when there is one; a
+// refused file is reported on stderr and the shipped tables stay as they are.
+void LoadDeviceTableOverrideAtStart();
+
 }  // namespace whz

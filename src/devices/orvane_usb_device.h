@@ -128,7 +128,11 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   int GetLedCount() const { return engine_->LedCount(); }
   void SetIdentity(const DeviceSlot& slot) { engine_->SetIdentity(slot); }
   DeviceSlot GetIdentity() const { return engine_->Identity(); }
-  uint16_t GetKind() const { return engine_->Kind(); }
+  // A mouse on its receiver (kind 6) is a mouse to everything that asks for the kind.
+  uint16_t GetKind() const {
+    const uint16_t kind = engine_->Kind();
+    return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind;
+  }
   uint16_t GetRole() const { return engine_->Role(); }
   void SetPowerFlag(int flag);
   int GetPowerFlag() const { return powerFlag_; }

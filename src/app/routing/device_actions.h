@@ -59,6 +59,8 @@ inline constexpr const char* kMsgLastLeftButton = "message_text_6";
 inline constexpr const char* kMsgMacrosFailed = "message_text_7";
 inline constexpr const char* kMsgMacrosTooLarge = "message_text_16";
 inline constexpr const char* kNoticeSettingNotTaken = "mouse_setting_not_taken";
+// A mouse on its receiver that the link check did not reach (asleep or out of range).
+inline constexpr const char* kNoticeMouseOutOfReach = "mouse_out_of_reach";
 inline constexpr const char* kMsgRestoreDefaults = "message_text_22";
 inline constexpr const char* kMsgBlankName = "message_text_25";
 inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_missing";

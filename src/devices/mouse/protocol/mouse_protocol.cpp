@@ -41,7 +41,10 @@ bool IsMacroFunction(const KeyFunction& f) {
 
 template <class Primitive>
 int MouseProtocol::Guarded(Primitive&& primitive) {
-  if (channel_.SlowMode() && !channel_.CheckLink()) return frame::kNoReply;
+  if (channel_.SlowMode() && !channel_.CheckLink()) {
+    ++linkFailures_;
+    return frame::kNoReply;
+  }
   return primitive();
 }
 
