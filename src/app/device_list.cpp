@@ -103,6 +103,7 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
     mouse->SetLogoLed(p.logoLedIndex);
   device->SetProfileId("");
   device->SetFolderName(k.kindName);
+  device->SetFactoryDataName(FactoryDataName(static_cast<size_t>(row)));
   device->SetPowerPanel(power);
   device->SetIdentity(slot);
   device->SetModelVariant(k.modelVariant);

@@ -110,6 +110,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   void SetConfigName(const std::string& name) { configName_ = name; }
   const std::string& GetConfigName() const { return configName_; }
   void SetFolderName(const std::string& name) { folderName_ = name; }
+  // The factory profile's name in DefaultData when it is not the folder name (a device added
+  // by the device-table override uses the factory data of the kind it is like).
+  void SetFactoryDataName(const std::string& name) { factoryDataName_ = name; }
   const std::string& GetFolderName() const { return folderName_; }
   // The chosen profile's UUID, asked for whenever the profile id is still empty (the profile
   // panel sets it), so that a profile path never binds an empty id.
@@ -215,6 +218,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   std::string profileId_;
   std::string configName_;
   std::string folderName_;
+  std::string factoryDataName_;
   std::function<std::string()> profileIdSource_;
   std::function<void(COrvaneUSBDevice*)> profileChosen_;
   WindowImplBase* mainWindow_ = nullptr;

@@ -124,7 +124,7 @@ bool CheckLinks(const std::vector<DeviceSlot>& rows, size_t base, std::string* w
 }
 
 bool ParseKind(const Json::Value& v, const Checker& c, const std::vector<DeviceSlot>& interfaces,
-               DeviceKindRow& kind, DevicePanelRow& panel) {
+               DeviceKindRow& kind, DevicePanelRow& panel, const char*& likeName) {
   if (!v.isObject()) return c.Fail("must be an object");
   if (!OnlyKeys(v, {"vid", "pid", "kind", "like", "name", "ledCount", "keyCount", "powerFlag", "logoLed"}, c))
     return false;
@@ -147,6 +147,7 @@ bool ParseKind(const Json::Value& v, const Checker& c, const std::vector<DeviceS
   if (!hasCommand) return c.Fail("no command interface with this vid, pid and kind in \"interfaces\"");
   kind = kDeviceKindTable[shipped];
   panel = kDevicePanelTable[shipped];
+  likeName = kDeviceKindTable[shipped].kindName;
   kind.vid = static_cast<uint16_t>(vid);
   kind.pid = static_cast<uint16_t>(pid);
   const Json::Value& name = v.isMember("name") ? v["name"] : Json::Value::nullSingleton();
@@ -204,11 +205,14 @@ bool ParseDeviceTableOverride(const std::string& text, DeviceTableRows& rows, st
   for (Json::ArrayIndex i = 0; kinds.isArray() && i < kinds.size(); ++i) {
     DeviceKindRow kind{};
     DevicePanelRow panel{};
-    if (!ParseKind(kinds[i], {"devices[" + std::to_string(i) + "]", why}, out.interfaces, kind, panel)) return false;
+    const char* like = nullptr;
+    if (!ParseKind(kinds[i], {"devices[" + std::to_string(i) + "]", why}, out.interfaces, kind, panel, like))
+      return false;
     if (FindKindRow(kind.vid, kind.pid, kind.kind, kind.role) >= 0)
       return Checker{"devices[" + std::to_string(i) + "]", why}.Fail("this vid, pid and kind already have a device");
     out.kinds.push_back(kind);
     out.panels.push_back(panel);
+    out.factoryNames.push_back(like);
   }
   rows = std::move(out);
   return true;

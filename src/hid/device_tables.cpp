@@ -79,6 +79,13 @@ struct ActiveTables {
   SupportedInterfaceTable interfaces = ShippedInterfaces();
   std::vector<DeviceKindRow> kinds{kDeviceKindTable.begin(), kDeviceKindTable.end()};
   std::vector<DevicePanelRow> panels{kDevicePanelTable.begin(), kDevicePanelTable.end()};
+  std::vector<const char*> factoryNames = ShippedNames();
+
+  static std::vector<const char*> ShippedNames() {
+    std::vector<const char*> names;
+    for (const DeviceKindRow& k : kDeviceKindTable) names.push_back(k.kindName);
+    return names;
+  }
 };
 
 ActiveTables& Active() {
@@ -98,6 +105,13 @@ void AddDeviceTableRows(const DeviceTableRows& rows) {
   const size_t kinds = std::min(rows.kinds.size(), rows.panels.size());
   t.kinds.insert(t.kinds.end(), rows.kinds.begin(), rows.kinds.begin() + static_cast<std::ptrdiff_t>(kinds));
   t.panels.insert(t.panels.end(), rows.panels.begin(), rows.panels.begin() + static_cast<std::ptrdiff_t>(kinds));
+  for (size_t i = 0; i < kinds; ++i)
+    t.factoryNames.push_back(i < rows.factoryNames.size() ? rows.factoryNames[i] : rows.kinds[i].kindName);
+}
+
+const char* FactoryDataName(size_t kindRow) {
+  const auto& names = Active().factoryNames;
+  return kindRow < names.size() ? names[kindRow] : "";
 }
 
 void ResetDeviceTables() { Active() = ActiveTables{}; }

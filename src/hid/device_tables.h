@@ -95,7 +95,11 @@ struct DeviceTableRows {
   std::vector<DeviceSlot> interfaces;
   std::vector<DeviceKindRow> kinds;
   std::vector<DevicePanelRow> panels;  // one per kind row
+  std::vector<const char*> factoryNames;  // one per kind row: the name of its factory data
 };
+// The name of a kind row's factory data (DefaultData/<name>.Json): the shipped kind's own
+// name, or for an added row the shipped kind it is like.
+const char* FactoryDataName(size_t kindRow);
 // Appends rows after the shipped ones (and after rows added before). Call before the slot
 // list and the device objects are made (at start, or in a test before its window).
 void AddDeviceTableRows(const DeviceTableRows& rows);

@@ -98,8 +98,8 @@ uint8_t SimFirmware::Apply(const SimFrameRecord& request, SimReport& reply, bool
   if (target->access == MemoryAccess::Write) {
     std::memcpy(place, request.raw.data() + frame::kPayloadAt, request.length);
   } else {
-    std::memcpy(reply.bytes.data() + frame::kPayloadAt, place, request.length);
     if (target->region == MemoryRegion::Status && config_.battery) StepBattery();
+    std::memcpy(reply.bytes.data() + frame::kPayloadAt, place, request.length);
   }
   return 0;
 }

@@ -85,7 +85,7 @@ struct SimFirmwareConfig {
   // output reports, never framed LED data): flagged as a violation and refused (status 0xFF).
   std::vector<uint8_t> refusedCommands;
   // A battery in status bytes 0 (level) and 1 (0 on battery, 1 charging, 2 full) that moves
-  // one percent after every status read: up while charging, down otherwise.
+  // one percent at every status read (before the answer): up while charging, down otherwise.
   bool battery = false;
 };
 

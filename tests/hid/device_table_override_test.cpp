@@ -53,6 +53,8 @@ TEST_F(DeviceTableOverride, LinkedPairIsAddedAfterTheShippedRows) {
   EXPECT_STREQ(DevicePanels()[4].panelXml, kDevicePanelTable[0].panelXml);  // the mouse's page
   EXPECT_EQ(DevicePanels()[4].powerFlag, 1);
   EXPECT_EQ(DevicePanels()[4].ledCount, kDevicePanelTable[0].ledCount);
+  EXPECT_STREQ(FactoryDataName(4), "mouse");  // the factory profile of the kind it is like
+  EXPECT_STREQ(FactoryDataName(1), "keyboard");
 
   // The slot list copies the rows: the receiver's command interface takes its slot.
   SlotList slots;

@@ -68,24 +68,19 @@ TEST_F(SimWirelessMouse, LinkDownFailsTheCheckAndSilencesTheMouse) {
 TEST_F(SimWirelessMouse, BatteryChargesOnTheCableAndDrainsWithout) {
   CCommandChannel radio;
   ASSERT_TRUE(radio.OpenInterface(receiver_->CommandPath(), true));
-  // Each status read shows the level, then the battery moves one percent.
+  // Each status read moves the battery one percent and shows it.
   auto s = Status(radio);
-  EXPECT_EQ(s[kSimBatteryLevelAt], kSimWirelessBattery);
-  s = Status(radio);
   EXPECT_EQ(s[kSimBatteryLevelAt], kSimWirelessBattery + 1);
   EXPECT_EQ(s[kSimChargeStateAt], kSimCharging);
   mouse_->Unplug();
-  Status(radio);
   s = Status(radio);
-  EXPECT_EQ(s[kSimBatteryLevelAt], kSimWirelessBattery + 1);
+  EXPECT_EQ(s[kSimBatteryLevelAt], kSimWirelessBattery);
   EXPECT_EQ(s[kSimChargeStateAt], kSimOnBattery);
   // Empty stays at 0; full shows the charged state and stays at 100.
   mouse_->WithFirmware([](SimFirmware& f) { f.Memory(MemoryRegion::Status)[kSimBatteryLevelAt] = 0; });
-  Status(radio);
   EXPECT_EQ(Status(radio)[kSimBatteryLevelAt], 0);
   mouse_->Plug();
   mouse_->WithFirmware([](SimFirmware& f) { f.Memory(MemoryRegion::Status)[kSimBatteryLevelAt] = 99; });
-  Status(radio);
   s = Status(radio);
   EXPECT_EQ(s[kSimBatteryLevelAt], 100);
   EXPECT_EQ(s[kSimChargeStateAt], kSimCharged);
