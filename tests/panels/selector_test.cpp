@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+
 #include "../ui/ui_test_main.h"
 #include "controls/custom_controls.h"
 #include "hid/device_tables.h"
@@ -84,6 +87,31 @@ TEST_F(PowerPanelTest, LevelChargeWirelessAndPhone) {
   const uint8_t one = 42;
   panel_->ShowStatus(&one, 1);
   EXPECT_EQ(Find("device_power_value")->GetText(), "42%");
+}
+
+// The bar as drawn: the charge fills from the left up to the level. The device's value is the
+// drained share (100 - level); a plain bar filled from the left with it showed a full battery
+// as an empty bar.
+TEST_F(PowerPanelTest, BatteryBarReadsTheRightWayRound) {
+  QFile qss(WHZ04_SOURCE_DIR "/resources/skin/skin.qss");
+  ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+  host_->setStyleSheet(QString::fromUtf8(qss.readAll()));
+  panel_->SetKindRole(kKindMouse, kRoleCommand);
+  panel_->ShowPowerFlag(1);
+  QWidget* bar = Find("device_Power_progress")->GetWidget();
+  bar->setFixedSize(200, 6);
+  const QColor charge(0x2B, 0xD6, 0x7B), drained(0x1C, 0x1F, 0x26);
+  struct Case {
+    uint8_t level;
+    QColor left, right;  // at 10 % and 95 % of the bar
+  };
+  for (const Case& c : {Case{100, charge, charge}, Case{150, charge, charge}, Case{0, drained, drained},
+                        Case{85, charge, drained}, Case{5, drained, drained}, Case{50, charge, drained}}) {
+    Show({c.level, 0, 0, 0, 0, 0});
+    const QImage image = bar->grab().toImage();
+    EXPECT_EQ(image.pixelColor(20, 3), c.left) << int{c.level};
+    EXPECT_EQ(image.pixelColor(190, 3), c.right) << int{c.level};
+  }
 }
 
 TEST_F(PowerPanelTest, PhoneOnlyForPadsWirelessOnlyForMice) {
