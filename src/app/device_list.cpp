@@ -403,8 +403,16 @@ int CMainWnd::CountVisibleDevices(int* first) const {
 }
 
 bool CMainWnd::ShowDevicePage(uint16_t kind, const std::string& tab) {
+  // Kind 6 asks for a mouse that has a receiver (a linked pair), whichever link it is on.
+  auto linked = [this](const DeviceSlot& id) {
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (SameInterface(slots_[i], id) && LinkedPartner(static_cast<int>(i)) >= 0) return true;
+    return false;
+  };
   for (DeviceEntry& e : devices_) {
-    if (!e.item->IsShown() || ServingKind(e.device->GetKind()) != kind) continue;
+    if (!e.item->IsShown()) continue;
+    if (kind == kKindLinkedMouse ? !linked(e.device->GetIdentity()) : ServingKind(e.device->GetKind()) != kind)
+      continue;
     ShowSelectorItem(e.item, true, true);
     if (!tab.empty()) deviceActions_->Route(notify::kSelectChanged, tab);
     return true;

@@ -101,6 +101,8 @@ TEST_F(PowerPanelTest, BatteryBarReadsTheRightWayRound) {
   QWidget* bar = Find("device_Power_progress")->GetWidget();
   bar->setFixedSize(200, 6);
   const QColor charge(0x2B, 0xD6, 0x7B), drained(0x1C, 0x1F, 0x26);
+  // Before the first status report the bar shows no charge.
+  EXPECT_EQ(bar->grab().toImage().pixelColor(20, 3), drained);
   struct Case {
     uint8_t level;
     QColor left, right;  // at 10 % and 95 % of the bar
@@ -119,9 +121,11 @@ TEST_F(PowerPanelTest, PhoneOnlyForPadsWirelessOnlyForMice) {
   Show({60, 0, 0, 1, 0, 2});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_samsung");
   EXPECT_FALSE(Find("device_wuxian_logo")->IsOwnVisible());  // not a mouse: untouched (hidden)
+  EXPECT_TRUE(Find("device_phone_type")->IsOwnVisible());
   Show({60, 0, 0, 0, 0, 9});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_no_device");
   panel_->SetKindRole(kKindKeyboard, kRoleCommand);
+  EXPECT_FALSE(Find("device_phone_type")->IsOwnVisible());
   Show({60, 0, 0, 0, 0, 1});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_no_device");  // unchanged
 }
