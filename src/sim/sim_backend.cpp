@@ -402,6 +402,23 @@ std::shared_ptr<SimDevice> SimBackend::Find(const std::string& serial) const {
   return nullptr;
 }
 
+void SimBackend::CyclePlug(std::shared_ptr<SimDevice> device, uint32_t periodMs) {
+  plugCycle_ = std::jthread([device = std::move(device), periodMs](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    for (;;) {
+      cv.wait_for(lock, stop, std::chrono::milliseconds(periodMs), [] { return false; });
+      if (stop.stop_requested()) return;
+      if (device->IsPlugged()) {
+        device->Unplug();
+      } else {
+        device->Plug();
+      }
+    }
+  });
+}
+
 void SimBackend::AdvanceClock(uint32_t ms) {
   {
     std::lock_guard lock(hub_->mutex);
@@ -445,6 +462,9 @@ std::unique_ptr<HidConnection> SimBackend::Open(const std::string& path, bool /*
   return fail("no such collection: " + path);
 }
 
+// The demo's wireless mouse: its cable goes in and out every 40 s.
+constexpr uint32_t kDemoCablePeriodMs = 40000;
+
 std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder) {
   auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
   backend->Attach(KeyboardModel(), "DEMO1");
@@ -457,6 +477,7 @@ std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder) {
   const auto receiver = backend->Attach(MouseReceiverModel(), "DEMO6");
   receiver->ServeThroughReceiver(wireless);
   wireless->Unplug();
+  backend->CyclePlug(wireless, kDemoCablePeriodMs);
   // A demo runs for hours: the records that tests read would only grow.
   for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4", "DEMO5", "DEMO6"}) {
     SimDevice& device = *backend->Find(serial);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hid/hid_backend.h"
@@ -124,6 +125,9 @@ class SimBackend : public HidBackend {
 
   // Adds a plugged device; nullptr when serial is empty, not letters and digits, or taken.
   std::shared_ptr<SimDevice> Attach(SimDeviceModel model, const std::string& serial);
+  // Plugs device in and out every periodMs of real time until the back end goes (the demo's
+  // wireless mouse moves between its receiver and its cable by itself).
+  void CyclePlug(std::shared_ptr<SimDevice> device, uint32_t periodMs);
   std::shared_ptr<SimDevice> Find(const std::string& serial) const;
   // Moves the virtual clock on (no effect on a real clock).
   void AdvanceClock(uint32_t ms);
@@ -136,12 +140,13 @@ class SimBackend : public HidBackend {
  private:
   std::shared_ptr<SimHub> hub_;
   std::vector<std::shared_ptr<SimDevice>> devices_;  // guarded by hub_->mutex
+  std::jthread plugCycle_;  // last: stopped and joined before the devices go
 };
 
 // The devices the program's --demo mode shows: keyboard "DEMO1", mouse "DEMO2", mouse pad
 // "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots), and the
-// wireless mouse "DEMO5" with its receiver "DEMO6" (cable out at start; their rows come from
-// SimWirelessMouseTable). With a memory folder, each device keeps what it stores across runs
+// wireless mouse "DEMO5" with its receiver "DEMO6" (cable out at start, then in and out every
+// 40 s; their rows come from SimWirelessMouseTable). With a memory folder, each device keeps what it stores across runs
 // (see KeepSimMemory; the receiver has no memory of its own).
 std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder = "");
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "hid/command_channel.h"
 #include "hid/hid_interface.h"
 #include "sim/sim_backend.h"
@@ -102,6 +105,30 @@ TEST_F(SimWirelessMouse, EventsComeThroughTheReceiverWhileTheCableIsOut) {
   EXPECT_GT(read(radioEvents), 0);
   receiver_->SetLinkUp(false);
   EXPECT_EQ(PressSimMouseDpiButton(*mouse_), -1);  // asleep: nobody hears it
+}
+
+}  // namespace
+}  // namespace whz
+
+namespace whz {
+namespace {
+
+// The demo's cable goes in and out by itself, and the cycle ends with its back end.
+TEST(SimPlugCycle, PlugsInAndOutUntilTheBackEndGoes) {
+  auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
+  const auto mouse = backend->Attach(WirelessMouseModel(), "WM1");
+  backend->CyclePlug(mouse, 5);
+  auto waitFor = [&](bool plugged) {
+    for (int i = 0; i < 2000 && mouse->IsPlugged() != plugged; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return mouse->IsPlugged() == plugged;
+  };
+  EXPECT_TRUE(waitFor(false));
+  EXPECT_TRUE(waitFor(true));
+  backend.reset();  // joins the cycle; the device outlives it here
+  const bool plugged = mouse->IsPlugged();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(mouse->IsPlugged(), plugged);
 }
 
 }  // namespace
