@@ -188,6 +188,14 @@ TEST_F(WirelessMouseTest, SlowLinkChecksBeforeEachPrimitiveAndStopsWhenTheMouseI
   EXPECT_EQ(stage2(), 38);
   EXPECT_EQ(NoticeText(), "");
 
+  // A lighting change while the mouse is away says the same; the next one clears it.
+  auto* brightness = static_cast<CSliderUI*>(Mouse()->FindSubControl("deng_light_slider")->GetInterface("Slider"));
+  receiver_->WithFirmware([](SimFirmware& f) { f.InjectFault({SimFault::LinkDown, frame::kCheckLink, 0, 1, 0}); });
+  brightness->SetValue(brightness->GetValue() == 2 ? 3 : 2, true);
+  EXPECT_EQ(NoticeText(), CResourceManager::GetInstance().Translate(kNoticeMouseOutOfReach));
+  brightness->SetValue(brightness->GetValue() == 2 ? 3 : 2, true);
+  EXPECT_EQ(NoticeText(), "");
+
   // Live frames: none over the receiver, the cable gets them.
   QTest::qWait(300);
   EXPECT_EQ(receiver_->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u);
