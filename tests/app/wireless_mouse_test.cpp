@@ -196,7 +196,13 @@ TEST_F(WirelessMouseTest, SlowLinkChecksBeforeEachPrimitiveAndStopsWhenTheMouseI
   brightness->SetValue(brightness->GetValue() == 2 ? 3 : 2, true);
   EXPECT_EQ(NoticeText(), "");
 
-  // Live frames: none over the receiver, the cable gets them.
+  // Live frames: none over the receiver, the cable gets them; the preview goes on meanwhile.
+  auto lit = [&] {
+    for (int i = 0; i < 6; ++i)
+      if ((wireless_.device->Engine().GetLedValue(i) & 0xFFFFFF) != 0) return true;
+    return false;
+  };
+  WAIT_TRUE(lit());
   QTest::qWait(300);
   EXPECT_EQ(receiver_->WithFirmware([](SimFirmware& f) { return f.CommandCount(frame::kSendLedFrame); }), 0u);
   cable_->Plug();
