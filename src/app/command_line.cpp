@@ -24,6 +24,7 @@ struct Named {
 // --select's device kinds and pages (the function tab option that shows each page).
 constexpr Named kSelectKinds[] = {
     {"keyboard", 1, ""}, {"mouse", 2, ""}, {"mousepad", 3, ""}, {"pad", 3, ""}, {"headset", 7, ""},
+    {"wireless", 6, ""},
 };
 constexpr Named kSelectPages[] = {
     {"lighting", 0, "deng_Op_tab"},        {"keys", 0, "key_Op_tab"},
@@ -120,7 +121,8 @@ std::string UsageText() {
          "                    (PNG) and exit\n"
          "  --select KIND[:PAGE]\n"
          "                    show that device's page first; KIND is keyboard, mouse,\n"
-         "                    mousepad or headset, PAGE one of lighting, keys, macros,\n"
+         "                    mousepad, headset or wireless (a mouse with a receiver),\n"
+         "                    PAGE one of lighting, keys, macros,\n"
          "                    settings, recoil, sound, voice, surround\n"
          "                    (e.g. --demo --select mouse:lighting --screenshot m.png)\n"
          "  --install-udev-rule\n"

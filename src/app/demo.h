@@ -8,4 +8,8 @@ namespace whz {
 // and the demo headset's sound devices to the sound server (when one answers).
 void AttachDemoDevices();
 
+// The device-table override file of the user's configuration folder, when there is one; a
+// refused file is reported on stderr and the shipped tables stay as they are.
+void LoadDeviceTableOverrideAtStart();
+
 }  // namespace whz

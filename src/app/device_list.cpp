@@ -11,6 +11,7 @@
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
+#include "hid/slot_list.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
 #include "panels/device_profile/device_profile.h"
@@ -54,7 +55,7 @@ void SizePagesByCurrent(CTabLayoutUI* pages) {
 }  // namespace
 
 void CMainWnd::CreateDeviceObjects() {
-  for (const DeviceKindRow& k : kDeviceKindTable) {
+  for (const DeviceKindRow& k : DeviceKinds()) {
     const int slot = FindInterfaceRow(k.vid, k.pid, k.kind, k.role);
     if (slot >= 0) CreateDeviceOfKind(slot);
   }
@@ -69,8 +70,8 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
   }
   const int row = FindKindRow(slot.vid, slot.pid, kind, kRoleCommand);
   if (row < 0) return false;
-  const DeviceKindRow& k = kDeviceKindTable[static_cast<size_t>(row)];
-  const DevicePanelRow& p = kDevicePanelTable[static_cast<size_t>(row)];
+  const DeviceKindRow k = DeviceKinds()[static_cast<size_t>(row)];
+  const DevicePanelRow p = DevicePanels()[static_cast<size_t>(row)];
 
   auto* powerSwitch = Tab(mainwnd::kPowerSwitch);
   auto* pages = Tab(mainwnd::kDeviceSwitch);
@@ -102,6 +103,7 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
     mouse->SetLogoLed(p.logoLedIndex);
   device->SetProfileId("");
   device->SetFolderName(k.kindName);
+  device->SetFactoryDataName(FactoryDataName(static_cast<size_t>(row)));
   device->SetPowerPanel(power);
   device->SetIdentity(slot);
   device->SetModelVariant(k.modelVariant);
@@ -161,9 +163,12 @@ bool CMainWnd::AttachSlot(int index, const DeviceSlot& slot, std::string* why) {
       if (why != nullptr) *why = e.device->EventChannel().Interface().LastOpenError();
       return false;
     }
+    // The event interface of a mouse's other connection waits for a switch to it.
+    if (IsLinkedConnection(slot)) return true;
     if (why != nullptr) *why = std::string("no ") + KindLabel(kind) + " waits for this event interface";
     return false;
   }
+  if (const int partner = LinkedPartner(index); partner >= 0) return AttachLinkedSlot(slot, partner, why);
   for (DeviceEntry& e : devices_) {
     if (!SameInterface(e.device->GetIdentity(), slot)) continue;
     const int visibleBefore = CountVisibleDevices();
@@ -189,6 +194,25 @@ bool CMainWnd::AttachSlot(int index, const DeviceSlot& slot, std::string* why) {
 void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
   const uint16_t kind = ServingKind(slot.kind);
   DebugLog("slot %d lost: %s", index, KindLabel(kind));
+  if (index >= 0 && static_cast<size_t>(index) < slots_.size()) {
+    slots_[static_cast<size_t>(index)].present = 0;
+    slots_[static_cast<size_t>(index)].path.clear();
+  }
+  // A mouse that loses one connection while the other is present moves to it: same item,
+  // page and profile.
+  if (const int partner = LinkedPartner(index); partner >= 0 && slot.role == kRoleCommand) {
+    const DeviceSlot& other = slots_[static_cast<size_t>(partner)];
+    for (DeviceEntry& e : devices_) {
+      const DeviceSlot id = e.device->GetIdentity();
+      if (other.present == 0 || !SameInterface(id, slot) || id.path != slot.path) continue;
+      if (!UseConnection(e, other, nullptr)) {
+        e.device->SetIdentity(slot);  // detached below like any lost device
+        break;
+      }
+      e.item->StartDeviceTimers();
+      return;
+    }
+  }
   for (DeviceEntry& e : devices_) {
     const DeviceSlot id = e.device->GetIdentity();
     if (slot.role == kRoleEvent) {
@@ -216,6 +240,77 @@ void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
     UpdateNoDeviceNotice();
     return;
   }
+}
+
+int CMainWnd::LinkedPartner(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return -1;
+  const DeviceSlot& mine = slots_[static_cast<size_t>(index)];
+  if (mine.role != kRoleCommand) return -1;
+  if (mine.linked != 0) return mine.linkedIndex < slots_.size() ? mine.linkedIndex : -1;
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].linked != 0 && slots_[i].linkedIndex == static_cast<size_t>(index)) return static_cast<int>(i);
+  return -1;
+}
+
+const DeviceSlot* CMainWnd::PresentEventSlot(const DeviceSlot& command) const {
+  const std::string device = ParentDeviceKey(command.path);
+  for (const DeviceSlot& s : slots_) {
+    if (s.role != kRoleEvent || s.present == 0 || s.path.empty()) continue;
+    if (s.vid == command.vid && s.pid == command.pid && s.kind == command.kind && ParentDeviceKey(s.path) == device)
+      return &s;
+  }
+  return nullptr;
+}
+
+bool CMainWnd::IsLinkedConnection(const DeviceSlot& slot) const {
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const DeviceSlot& s = slots_[i];
+    if (s.role == kRoleCommand && s.vid == slot.vid && s.pid == slot.pid && s.kind == slot.kind &&
+        LinkedPartner(static_cast<int>(i)) >= 0)
+      return true;
+  }
+  return false;
+}
+
+bool CMainWnd::AttachLinkedSlot(const DeviceSlot& slot, int partner, std::string* why) {
+  const DeviceSlot other = slots_[static_cast<size_t>(partner)];
+  for (DeviceEntry& e : devices_) {
+    const DeviceSlot id = e.device->GetIdentity();
+    if (!SameInterface(id, slot) && !SameInterface(id, other)) continue;
+    // A mouse already on its other connection moves to the one that appeared; its item is
+    // already shown and stays the one item of the mouse.
+    const bool switching = e.device->CommandChannel().IsOpen() && !SameInterface(id, slot) && other.present != 0;
+    const int visibleBefore = CountVisibleDevices();
+    if (!UseConnection(e, slot, why)) {
+      if (switching) UseConnection(e, other, nullptr);
+      return false;
+    }
+    if (!e.item->IsShown()) ShowSelectorItem(e.item, true, visibleBefore == 0);
+    e.item->StartDeviceTimers();
+    if (firstPassSeen_ && !switching) BringToFront();
+    return true;
+  }
+  if (why != nullptr) *why = "no mouse object for this interface";
+  return false;
+}
+
+bool CMainWnd::UseConnection(DeviceEntry& e, const DeviceSlot& slot, std::string* why) {
+  // Never two channels on one device: the previous connection's closes before the next opens.
+  e.device->CloseCommandChannel();
+  e.device->SetIdentity(slot);
+  if (!e.device->OpenCommandChannel(slot.path)) {
+    if (why != nullptr) *why = e.device->CommandChannel().Interface().LastOpenError();
+    e.device->CloseEventChannel();
+    return false;
+  }
+  DebugLog("mouse on its %s", slot.kind == kKindLinkedMouse ? "receiver (slow link)" : "cable");
+  const DeviceSlot* events = PresentEventSlot(slot);
+  if (events == nullptr) {
+    e.device->CloseEventChannel();  // the connection's event interface attaches later
+  } else if (!e.device->EventChannel().IsOpen() || e.device->EventChannel().Interface().DevicePath() != events->path) {
+    e.device->ReopenEventChannel(events->path);
+  }
+  return true;
 }
 
 void CMainWnd::ShowSelectorItem(CDeviceOptionUI* item, bool visible, bool select) {
@@ -308,8 +403,16 @@ int CMainWnd::CountVisibleDevices(int* first) const {
 }
 
 bool CMainWnd::ShowDevicePage(uint16_t kind, const std::string& tab) {
+  // Kind 6 asks for a mouse that has a receiver (a linked pair), whichever link it is on.
+  auto linked = [this](const DeviceSlot& id) {
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (SameInterface(slots_[i], id) && LinkedPartner(static_cast<int>(i)) >= 0) return true;
+    return false;
+  };
   for (DeviceEntry& e : devices_) {
-    if (!e.item->IsShown() || ServingKind(e.device->GetKind()) != kind) continue;
+    if (!e.item->IsShown()) continue;
+    if (kind == kKindLinkedMouse ? !linked(e.device->GetIdentity()) : ServingKind(e.device->GetKind()) != kind)
+      continue;
     ShowSelectorItem(e.item, true, true);
     if (!tab.empty()) deviceActions_->Route(notify::kSelectChanged, tab);
     return true;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (cl.installUdevRule) return whz::RunInstallRuleCommand(argc, argv);
+  whz::LoadDeviceTableOverrideAtStart();
   if (cl.demo) whz::AttachDemoDevices();
   // The report-only modes need no display and do not take the single-instance guard.
   if (cl.detect) return whz::RunDetectCommand();

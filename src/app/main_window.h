@@ -238,6 +238,17 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public Sk
   void StopDeviceActivity();
   void CloseChildWindows();
   std::vector<CDeviceOptionUI*> Items() const;
+  // --- Linked slots: one mouse on its cable and on its receiver (device_list.cpp)
+  // The other connection's command slot of a linked command slot; -1 when not linked.
+  int LinkedPartner(int index) const;
+  // The present event slot of the connection whose command slot is given; null when none.
+  const DeviceSlot* PresentEventSlot(const DeviceSlot& command) const;
+  // True when slot is an interface of a connection that belongs to a linked pair.
+  bool IsLinkedConnection(const DeviceSlot& slot) const;
+  bool AttachLinkedSlot(const DeviceSlot& slot, int partner, std::string* why);
+  // Moves the device to this connection: its command channel closed and reopened on the
+  // slot's path (slow mode on the receiver), its identity, its event channel following.
+  bool UseConnection(DeviceEntry& e, const DeviceSlot& slot, std::string* why);
   CTabLayoutUI* Tab(const char* name) const;
   CControlUI* Find(const char* name) const;
   // secondary_windows.cpp

@@ -139,7 +139,9 @@ std::string COrvaneUSBDevice::GetProfilePath() {
   return ProfileFilePath(folder, id);
 }
 
-std::string COrvaneUSBDevice::GetDefaultProfilePath() const { return DefaultProfilePath(folderName_); }
+std::string COrvaneUSBDevice::GetDefaultProfilePath() const {
+  return DefaultProfilePath(factoryDataName_.empty() ? folderName_ : factoryDataName_);
+}
 
 std::string COrvaneUSBDevice::GetCataloguePath() const {
   const std::string folder = UserDeviceFolder(folderName_);

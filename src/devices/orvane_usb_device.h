@@ -110,6 +110,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   void SetConfigName(const std::string& name) { configName_ = name; }
   const std::string& GetConfigName() const { return configName_; }
   void SetFolderName(const std::string& name) { folderName_ = name; }
+  // The factory profile's name in DefaultData when it is not the folder name (a device added
+  // by the device-table override uses the factory data of the kind it is like).
+  void SetFactoryDataName(const std::string& name) { factoryDataName_ = name; }
   const std::string& GetFolderName() const { return folderName_; }
   // The chosen profile's UUID, asked for whenever the profile id is still empty (the profile
   // panel sets it), so that a profile path never binds an empty id.
@@ -128,7 +131,11 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   int GetLedCount() const { return engine_->LedCount(); }
   void SetIdentity(const DeviceSlot& slot) { engine_->SetIdentity(slot); }
   DeviceSlot GetIdentity() const { return engine_->Identity(); }
-  uint16_t GetKind() const { return engine_->Kind(); }
+  // A mouse on its receiver (kind 6) is a mouse to everything that asks for the kind.
+  uint16_t GetKind() const {
+    const uint16_t kind = engine_->Kind();
+    return kind == kKindLinkedMouse ? static_cast<uint16_t>(kKindMouse) : kind;
+  }
   uint16_t GetRole() const { return engine_->Role(); }
   void SetPowerFlag(int flag);
   int GetPowerFlag() const { return powerFlag_; }
@@ -213,6 +220,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   std::string profileId_;
   std::string configName_;
   std::string folderName_;
+  std::string factoryDataName_;
   std::function<std::string()> profileIdSource_;
   std::function<void(COrvaneUSBDevice*)> profileChosen_;
   WindowImplBase* mainWindow_ = nullptr;

@@ -264,8 +264,10 @@ bool CCommandChannel::CheckLink() {
     std::lock_guard command(commandLock_);
     result = Transact(request.data(), request.size(), reply.data(), reply.size(), &got);
   }
-  return result == frame::kOk && ReplyResult(reply.data(), got, &linkByte, 1) == frame::kOk &&
-         linkByte == frame::kLinkUp;
+  const bool up = result == frame::kOk && ReplyResult(reply.data(), got, &linkByte, 1) == frame::kOk &&
+                  linkByte == frame::kLinkUp;
+  if (!up) linkFailures_.fetch_add(1, std::memory_order_relaxed);
+  return up;
 }
 
 bool CCommandChannel::OpenInterface(const std::string& path, bool slowMode) {

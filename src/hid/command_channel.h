@@ -93,6 +93,9 @@ class CCommandChannel {
   int NotifyLightControl();
   // True only when the reply came, its status is not an error and payload byte 0 is 0xFF.
   bool CheckLink();
+  // How many link checks have failed on this channel (a device behind its receiver that was
+  // asleep or out of range); callers compare it before and after an exchange.
+  uint32_t LinkFailures() const { return linkFailures_.load(std::memory_order_relaxed); }
 
  private:
   enum class Lane { Command, Stream };
@@ -114,6 +117,7 @@ class CCommandChannel {
   std::atomic<bool> open_{false};
   std::atomic<bool> lightSynced_{false};
   std::atomic<bool> slowMode_{false};
+  std::atomic<uint32_t> linkFailures_{0};
   CHidInterface iface_;
   std::mutex ioLock_;       // held from a request's write to the end of its reply reads
   std::mutex commandLock_;  // one frame of a command primitive

@@ -1,5 +1,7 @@
 #include "hid/device_tables.h"
 
+#include <algorithm>
+
 namespace whz {
 namespace {
 
@@ -28,15 +30,7 @@ constexpr const char* kSelectorXml = "XML\\CustomControlXML\\DeviceOption.xml";
 constexpr const char* kTabHeader = "tab_header_device";
 constexpr const char* kPowerSwitch = "device_power_switch";
 
-}  // namespace
-
-bool SameInterface(const DeviceSlot& a, const DeviceSlot& b) {
-  return a.vid == b.vid && a.pid == b.pid && a.interfaceNumber == b.interfaceNumber &&
-         a.collection == b.collection && a.kind == b.kind && a.role == b.role &&
-         a.usagePage == b.usagePage && a.usage == b.usage;
-}
-
-const SupportedInterfaceTable& SupportedInterfaces() {
+const SupportedInterfaceTable& ShippedInterfaces() {
   static const SupportedInterfaceTable table = {
       Row(kKeyboardVid, kKeyboardPid, 1, 4, kKindKeyboard, kRoleCommand, kVendorPage, kVendorUsage),
       Row(kKeyboardVid, kKeyboardPid, 1, 3, kKindKeyboard, kRoleEvent, kConsumerPage, kConsumerControl),
@@ -47,6 +41,14 @@ const SupportedInterfaceTable& SupportedInterfaces() {
       Row(0, 0, 3, 0, kKindHeadset, kRoleCommand, kConsumerPage, kConsumerControl),
   };
   return table;
+}
+
+}  // namespace
+
+bool SameInterface(const DeviceSlot& a, const DeviceSlot& b) {
+  return a.vid == b.vid && a.pid == b.pid && a.interfaceNumber == b.interfaceNumber &&
+         a.collection == b.collection && a.kind == b.kind && a.role == b.role &&
+         a.usagePage == b.usagePage && a.usage == b.usage;
 }
 
 const std::array<DeviceKindRow, kDeviceKindCount> kDeviceKindTable = {{
@@ -71,6 +73,49 @@ const std::array<ModelRow, kModelCount> kModelTable = {{
     {0, 1, 0, "TVK03", "ALL", "T48_LX3_LX2", "AP", "V1.0.0"},
 }};
 
+namespace {
+
+struct ActiveTables {
+  SupportedInterfaceTable interfaces = ShippedInterfaces();
+  std::vector<DeviceKindRow> kinds{kDeviceKindTable.begin(), kDeviceKindTable.end()};
+  std::vector<DevicePanelRow> panels{kDevicePanelTable.begin(), kDevicePanelTable.end()};
+  std::vector<const char*> factoryNames = ShippedNames();
+
+  static std::vector<const char*> ShippedNames() {
+    std::vector<const char*> names;
+    for (const DeviceKindRow& k : kDeviceKindTable) names.push_back(k.kindName);
+    return names;
+  }
+};
+
+ActiveTables& Active() {
+  static ActiveTables tables;
+  return tables;
+}
+
+}  // namespace
+
+const SupportedInterfaceTable& SupportedInterfaces() { return Active().interfaces; }
+const std::vector<DeviceKindRow>& DeviceKinds() { return Active().kinds; }
+const std::vector<DevicePanelRow>& DevicePanels() { return Active().panels; }
+
+void AddDeviceTableRows(const DeviceTableRows& rows) {
+  ActiveTables& t = Active();
+  t.interfaces.insert(t.interfaces.end(), rows.interfaces.begin(), rows.interfaces.end());
+  const size_t kinds = std::min(rows.kinds.size(), rows.panels.size());
+  t.kinds.insert(t.kinds.end(), rows.kinds.begin(), rows.kinds.begin() + static_cast<std::ptrdiff_t>(kinds));
+  t.panels.insert(t.panels.end(), rows.panels.begin(), rows.panels.begin() + static_cast<std::ptrdiff_t>(kinds));
+  for (size_t i = 0; i < kinds; ++i)
+    t.factoryNames.push_back(i < rows.factoryNames.size() ? rows.factoryNames[i] : rows.kinds[i].kindName);
+}
+
+const char* FactoryDataName(size_t kindRow) {
+  const auto& names = Active().factoryNames;
+  return kindRow < names.size() ? names[kindRow] : "";
+}
+
+void ResetDeviceTables() { Active() = ActiveTables{}; }
+
 int FindInterfaceRow(uint16_t vid, uint16_t pid, uint16_t kind, uint16_t role) {
   const auto& rows = SupportedInterfaces();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -81,8 +126,9 @@ int FindInterfaceRow(uint16_t vid, uint16_t pid, uint16_t kind, uint16_t role) {
 }
 
 int FindKindRow(uint16_t vid, uint16_t pid, uint16_t kind, uint16_t role) {
-  for (size_t i = 0; i < kDeviceKindTable.size(); ++i) {
-    const DeviceKindRow& r = kDeviceKindTable[i];
+  const auto& kinds = DeviceKinds();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const DeviceKindRow& r = kinds[i];
     if (r.vid == vid && r.pid == pid && r.kind == kind && r.role == role) return static_cast<int>(i);
   }
   return -1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace whz {
 
@@ -47,7 +48,8 @@ inline constexpr size_t kSupportedInterfaceCount = 7;
 inline constexpr size_t kDeviceKindCount = 4;
 inline constexpr size_t kModelCount = 4;
 
-using SupportedInterfaceTable = std::array<DeviceSlot, kSupportedInterfaceCount>;
+// The shipped rows, followed by the rows of an installed override (device_table_override.h).
+using SupportedInterfaceTable = std::vector<DeviceSlot>;
 const SupportedInterfaceTable& SupportedInterfaces();
 
 struct DeviceKindRow {
@@ -81,6 +83,28 @@ struct ModelRow {
   const char* versionText;
 };
 extern const std::array<ModelRow, kModelCount> kModelTable;
+
+// The device-kind and panel rows in use: the shipped ones (kDeviceKindTable, kDevicePanelTable),
+// followed by those of an installed override; row i of one belongs to row i of the other.
+const std::vector<DeviceKindRow>& DeviceKinds();
+const std::vector<DevicePanelRow>& DevicePanels();
+
+// Rows added to the shipped tables. Text fields of kind and panel rows must outlive the
+// program (the override loader keeps its texts for the whole run).
+struct DeviceTableRows {
+  std::vector<DeviceSlot> interfaces;
+  std::vector<DeviceKindRow> kinds;
+  std::vector<DevicePanelRow> panels;  // one per kind row
+  std::vector<const char*> factoryNames;  // one per kind row: the name of its factory data
+};
+// The name of a kind row's factory data (DefaultData/<name>.Json): the shipped kind's own
+// name, or for an added row the shipped kind it is like.
+const char* FactoryDataName(size_t kindRow);
+// Appends rows after the shipped ones (and after rows added before). Call before the slot
+// list and the device objects are made (at start, or in a test before its window).
+void AddDeviceTableRows(const DeviceTableRows& rows);
+// Back to the shipped tables alone (tests).
+void ResetDeviceTables();
 
 // Index of the first supported-interface row with these four values, or -1.
 int FindInterfaceRow(uint16_t vid, uint16_t pid, uint16_t kind, uint16_t role);

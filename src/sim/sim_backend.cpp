@@ -188,14 +188,17 @@ int SimConnection::Write(const uint8_t* buf, size_t len, uint32_t timeoutMs) {
       device_->firmware_.HandleLedReport(buf, len);
       return static_cast<int>(len);
     }
-    const SimResponse response = device_->firmware_.HandleRequest(buf, len);
+    const SimResponse response = device_->HandleFrameLocked(buf, len);
     for (uint8_t i = 0; i < response.replyCount; ++i) {
       device_->DeliverLocked(iface_, collection_, response.replies[i]);
     }
     if (response.unplug) device_->UnplugLocked();
-    if (device_->observer_) {
+    // Frames a receiver passes on are the mouse's to observe (its memory kept across runs).
+    const std::shared_ptr<SimDevice> behind = device_->mouseBehind_.lock();
+    const auto& watcher = behind != nullptr ? behind->observer_ : device_->observer_;
+    if (watcher) {
       handled = response.request;
-      observer = device_->observer_;
+      observer = watcher;
     }
   }
   hub_.wake.notify_all();
@@ -203,11 +206,53 @@ int SimConnection::Write(const uint8_t* buf, size_t len, uint32_t timeoutMs) {
   return static_cast<int>(len);
 }
 
+SimResponse SimDevice::HandleFrameLocked(const uint8_t* buf, size_t len) {
+  const std::shared_ptr<SimDevice> mouse = mouseBehind_.lock();
+  if (mouse == nullptr || len <= frame::kCommandAt || buf[frame::kCommandAt] == frame::kCheckLink)
+    return firmware_.HandleRequest(buf, len);
+  // A receiver passes the frame on; while the link is down nobody answers.
+  SimResponse response;
+  response.request = firmware_.Record(buf, len);
+  if (!firmware_.LinkUp()) return response;
+  response = mouse->firmware_.HandleRequest(buf, len);
+  return response;
+}
+
+void SimDevice::ServeThroughReceiver(const std::shared_ptr<SimDevice>& mouse) {
+  if (mouse == nullptr || mouse.get() == this || mouse->hub_ != hub_) return;
+  std::lock_guard lock(hub_->mutex);
+  mouseBehind_ = mouse;
+  // Locks are the hub's: the mouse shares it.
+  mouse->receiver_ = weak_from_this();
+}
+
+void SimDevice::SetLinkUp(bool up) {
+  std::lock_guard lock(hub_->mutex);
+  firmware_.SetLinkUp(up);
+}
+
+bool SimDevice::LinkUp() const {
+  std::lock_guard lock(hub_->mutex);
+  return firmware_.LinkUp();
+}
+
+std::shared_ptr<SimDevice> SimDevice::MouseBehind() const {
+  std::lock_guard lock(hub_->mutex);
+  return mouseBehind_.lock();
+}
+
+std::shared_ptr<SimDevice> SimDevice::Receiver() const {
+  std::lock_guard lock(hub_->mutex);
+  return receiver_.lock();
+}
+
 SimDevice::SimDevice(std::shared_ptr<SimHub> hub, SimDeviceModel model, std::string serial)
     : hub_(std::move(hub)),
       model_(std::move(model)),
       serial_(std::move(serial)),
-      firmware_(model_.firmware) {}
+      firmware_(model_.firmware) {
+  firmware_.SetCharging(true);  // plugged in: a battery charges from the cable
+}
 
 std::string SimDevice::Path(uint8_t interfaceNumber, int collection) const {
   const SimInterface* iface = FindInterface(interfaceNumber);
@@ -271,11 +316,15 @@ void SimDevice::Plug() {
     if (plugged_) return;
     plugged_ = true;
     ++generation_;
+    firmware_.SetCharging(true);
   }
   hub_->wake.notify_all();
 }
 
-void SimDevice::UnplugLocked() { plugged_ = false; }
+void SimDevice::UnplugLocked() {
+  plugged_ = false;
+  firmware_.SetCharging(false);
+}
 
 void SimDevice::Unplug() {
   {
@@ -293,11 +342,18 @@ bool SimDevice::IsPlugged() const {
 bool SimDevice::RaiseEvent(uint16_t usage) {
   {
     std::lock_guard lock(hub_->mutex);
-    if (!plugged_) return false;
-    const auto iface = std::find_if(model_.interfaces.begin(), model_.interfaces.end(),
+    SimDevice* via = this;
+    if (!plugged_) {
+      // A wireless mouse without its cable speaks through its receiver.
+      const std::shared_ptr<SimDevice> receiver = receiver_.lock();
+      if (receiver == nullptr || !receiver->plugged_ || !receiver->firmware_.LinkUp()) return false;
+      via = receiver.get();
+    }
+    const auto& interfaces = via->model_.interfaces;
+    const auto iface = std::find_if(interfaces.begin(), interfaces.end(),
                                     [](const SimInterface& i) { return i.eventCollection >= 0; });
-    if (iface == model_.interfaces.end()) return false;
-    DeliverLocked(*iface, iface->eventCollection, firmware_.EventReport(usage));
+    if (iface == interfaces.end()) return false;
+    via->DeliverLocked(*iface, iface->eventCollection, firmware_.EventReport(usage));
   }
   hub_->wake.notify_all();
   return true;
@@ -346,6 +402,23 @@ std::shared_ptr<SimDevice> SimBackend::Find(const std::string& serial) const {
   return nullptr;
 }
 
+void SimBackend::CyclePlug(std::shared_ptr<SimDevice> device, uint32_t periodMs) {
+  plugCycle_ = std::jthread([device = std::move(device), periodMs](std::stop_token stop) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock lock(m);
+    for (;;) {
+      cv.wait_for(lock, stop, std::chrono::milliseconds(periodMs), [] { return false; });
+      if (stop.stop_requested()) return;
+      if (device->IsPlugged()) {
+        device->Unplug();
+      } else {
+        device->Plug();
+      }
+    }
+  });
+}
+
 void SimBackend::AdvanceClock(uint32_t ms) {
   {
     std::lock_guard lock(hub_->mutex);
@@ -389,6 +462,9 @@ std::unique_ptr<HidConnection> SimBackend::Open(const std::string& path, bool /*
   return fail("no such collection: " + path);
 }
 
+// The demo's wireless mouse: its cable goes in and out every 40 s.
+constexpr uint32_t kDemoCablePeriodMs = 40000;
+
 std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder) {
   auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
   backend->Attach(KeyboardModel(), "DEMO1");
@@ -396,11 +472,17 @@ std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder) {
   backend->Attach(MouseModel(), "DEMO2");
   backend->Attach(MousePadModel(), "DEMO3");
   backend->Attach(HeadsetModel(), "DEMO4");
+  // The wireless mouse starts on its receiver, its cable out (the battery drains).
+  const auto wireless = backend->Attach(WirelessMouseModel(), "DEMO5");
+  const auto receiver = backend->Attach(MouseReceiverModel(), "DEMO6");
+  receiver->ServeThroughReceiver(wireless);
+  wireless->Unplug();
+  backend->CyclePlug(wireless, kDemoCablePeriodMs);
   // A demo runs for hours: the records that tests read would only grow.
-  for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4"}) {
+  for (const char* serial : {"DEMO1", "DEMO2", "DEMO3", "DEMO4", "DEMO5", "DEMO6"}) {
     SimDevice& device = *backend->Find(serial);
     device.SetRecording(false);
-    if (!memoryFolder.empty()) KeepSimMemory(device, memoryFolder);
+    if (!memoryFolder.empty() && serial != std::string("DEMO6")) KeepSimMemory(device, memoryFolder);
   }
   return backend;
 }

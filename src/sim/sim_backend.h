@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hid/hid_backend.h"
@@ -47,7 +48,7 @@ struct SimTransfer {
   uint32_t timeoutMs = 0;
 };
 
-class SimDevice {
+class SimDevice : public std::enable_shared_from_this<SimDevice> {
  public:
   SimDevice(std::shared_ptr<SimHub> hub, SimDeviceModel model, std::string serial);
 
@@ -64,7 +65,20 @@ class SimDevice {
   void Unplug();
   bool IsPlugged() const;
   // Sends an event report with usage on the event collection; false when unplugged or none.
+  // A wireless mouse whose cable is out sends it through its receiver while the link is up.
   bool RaiseEvent(uint16_t usage);
+
+  // Makes this device the wireless receiver of mouse (a device of the same back end): its
+  // command frames other than CheckLink reach the mouse's firmware while the link is up and
+  // get no reply while it is down; CheckLink is answered by the receiver. The receiver's own
+  // firmware records every frame it gets (its frame log).
+  void ServeThroughReceiver(const std::shared_ptr<SimDevice>& mouse);
+  // The receiver's link to its mouse (the mouse asleep or out of range: down).
+  void SetLinkUp(bool up);
+  bool LinkUp() const;
+  // The mouse behind this receiver, or the receiver of this mouse; nullptr when none.
+  std::shared_ptr<SimDevice> MouseBehind() const;
+  std::shared_ptr<SimDevice> Receiver() const;
 
   // Runs f(SimFirmware&) under the device lock: memories, faults, records.
   template <class F>
@@ -84,6 +98,8 @@ class SimDevice {
   friend class SimBackend;
 
   const SimInterface* FindInterface(uint8_t number) const;
+  // The replies to a command frame: the firmware's, or through a receiver the mouse's.
+  SimResponse HandleFrameLocked(const uint8_t* buf, size_t len);
   // Queues report on every open connection of the collection; hub mutex held.
   void DeliverLocked(const SimInterface& iface, int collection, const SimReport& report);
   void UnplugLocked();
@@ -98,6 +114,8 @@ class SimDevice {
   std::vector<SimTransfer> transfers_;
   std::vector<SimConnection*> connections_;
   std::function<void(const SimFrameRecord&)> observer_;
+  std::weak_ptr<SimDevice> mouseBehind_;  // set on a receiver
+  std::weak_ptr<SimDevice> receiver_;     // set on a wireless mouse
 };
 
 class SimBackend : public HidBackend {
@@ -107,6 +125,9 @@ class SimBackend : public HidBackend {
 
   // Adds a plugged device; nullptr when serial is empty, not letters and digits, or taken.
   std::shared_ptr<SimDevice> Attach(SimDeviceModel model, const std::string& serial);
+  // Plugs device in and out every periodMs of real time until the back end goes (the demo's
+  // wireless mouse moves between its receiver and its cable by itself).
+  void CyclePlug(std::shared_ptr<SimDevice> device, uint32_t periodMs);
   std::shared_ptr<SimDevice> Find(const std::string& serial) const;
   // Moves the virtual clock on (no effect on a real clock).
   void AdvanceClock(uint32_t ms);
@@ -119,11 +140,14 @@ class SimBackend : public HidBackend {
  private:
   std::shared_ptr<SimHub> hub_;
   std::vector<std::shared_ptr<SimDevice>> devices_;  // guarded by hub_->mutex
+  std::jthread plugCycle_;  // last: stopped and joined before the devices go
 };
 
 // The devices the program's --demo mode shows: keyboard "DEMO1", mouse "DEMO2", mouse pad
-// "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots). With a
-// memory folder, each device keeps what it stores across runs (see KeepSimMemory).
+// "DEMO3", headset "DEMO4" (the mouse before the pad, so each takes its own slots), and the
+// wireless mouse "DEMO5" with its receiver "DEMO6" (cable out at start, then in and out every
+// 40 s; their rows come from SimWirelessMouseTable). With a memory folder, each device keeps what it stores across runs
+// (see KeepSimMemory; the receiver has no memory of its own).
 std::shared_ptr<SimBackend> MakeDemoBackend(const std::string& memoryFolder = "");
 
 }  // namespace whz

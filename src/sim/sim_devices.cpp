@@ -232,6 +232,45 @@ SimDeviceModel MouseModel() {
   return model;
 }
 
+SimDeviceModel WirelessMouseModel() {
+  SimDeviceModel model = MouseModel();
+  model.kindName = "wireless mouse";
+  model.attributes = {kKeyboardVendorId, kWirelessMouseProductId, kMouseVersion};
+  model.usbIds = true;
+  model.firmware.battery = true;
+  Factory(model, MemoryRegion::Status)[kSimBatteryLevelAt] = kSimWirelessBattery;
+  return model;
+}
+
+SimDeviceModel MouseReceiverModel() {
+  // The receiver answers CheckLink itself and passes everything else on to its mouse.
+  SimDeviceModel model = WithoutUsbIds("mouse receiver", kMouseVersion, kMouseMemory);
+  model.attributes = {kKeyboardVendorId, kMouseReceiverProductId, kMouseVersion};
+  model.usbIds = true;
+  model.interfaces.push_back({0, kBootMouseDescriptor, {{0x01, 0x02, {0}}}, -1, -1});
+  model.interfaces.push_back(VendorInterface1());
+  return model;
+}
+
+const char* SimWirelessMouseTable() {
+  return R"({
+  "interfaces": [
+    {"vid": "0x3a7d", "pid": "0x5052", "interface": 1, "collection": 4, "kind": 2, "role": 0,
+     "usagePage": "0xff1c", "usage": "0x92"},
+    {"vid": "0x3a7d", "pid": "0x5052", "interface": 1, "collection": 3, "kind": 2, "role": 255,
+     "usagePage": "0x0c", "usage": "0x01"},
+    {"vid": "0x3a7d", "pid": "0x5053", "interface": 1, "collection": 4, "kind": 6, "role": 0,
+     "usagePage": "0xff1c", "usage": "0x92", "linkedTo": 0},
+    {"vid": "0x3a7d", "pid": "0x5053", "interface": 1, "collection": 3, "kind": 6, "role": 255,
+     "usagePage": "0x0c", "usage": "0x01"}
+  ],
+  "devices": [
+    {"vid": "0x3a7d", "pid": "0x5052", "kind": 2, "like": "mouse", "name": "wireless mouse",
+     "powerFlag": 1}
+  ]
+})";
+}
+
 std::vector<uint8_t> ImageFactorySettings(uint8_t ownBytes) {
   namespace si = settings_image;
   std::vector<uint8_t> block(si::kReadLength, 0);

@@ -90,6 +90,20 @@ inline constexpr uint8_t kSimPadOwnBytes = 0xA0;
 inline constexpr uint8_t kSimHeadsetOwnBytes = 0xC0;
 std::vector<uint8_t> ImageFactorySettings(uint8_t ownBytes);
 SimDeviceModel MousePadModel();
+
+// The wireless mouse: the mouse with USB ids and a battery (charging while its cable is in),
+// and its receiver (the same interfaces, its own product id). Tie them with
+// SimDevice::ServeThroughReceiver. Neither is in the shipped device table: their rows come
+// from a device-table override (SimWirelessMouseTable).
+inline constexpr uint16_t kWirelessMouseProductId = 0x5052;
+inline constexpr uint16_t kMouseReceiverProductId = 0x5053;
+inline constexpr uint8_t kSimWirelessBattery = 60;
+SimDeviceModel WirelessMouseModel();
+SimDeviceModel MouseReceiverModel();
+// The device-table override text that makes the wireless mouse known: the cable's command
+// and event interfaces, the receiver's (its command interface linked to the cable's), and
+// the mouse as a device with a power panel, named "wireless mouse".
+const char* SimWirelessMouseTable();
 // The headset refuses framed LED data (command 0x12) on its command interface.
 SimDeviceModel HeadsetModel();
 

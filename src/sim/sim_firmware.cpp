@@ -85,7 +85,7 @@ uint8_t SimFirmware::Apply(const SimFrameRecord& request, SimReport& reply, bool
     case frame::kNotifyLightControl:
       return 0;
     case frame::kCheckLink:
-      reply.bytes[frame::kPayloadAt] = linkDown ? 0 : frame::kLinkUp;
+      reply.bytes[frame::kPayloadAt] = linkDown || !linkUp_ ? 0 : frame::kLinkUp;
       return 0;
     default:
       break;
@@ -98,9 +98,23 @@ uint8_t SimFirmware::Apply(const SimFrameRecord& request, SimReport& reply, bool
   if (target->access == MemoryAccess::Write) {
     std::memcpy(place, request.raw.data() + frame::kPayloadAt, request.length);
   } else {
+    if (target->region == MemoryRegion::Status && config_.battery) StepBattery();
     std::memcpy(reply.bytes.data() + frame::kPayloadAt, place, request.length);
   }
   return 0;
+}
+
+void SimFirmware::StepBattery() {
+  std::vector<uint8_t>& status = Memory(MemoryRegion::Status);
+  if (status.size() <= kSimChargeStateAt) return;
+  uint8_t& level = status[kSimBatteryLevelAt];
+  if (charging_) {
+    level = static_cast<uint8_t>(std::min(100, level + 1));
+    status[kSimChargeStateAt] = level >= 100 ? kSimCharged : kSimCharging;
+  } else {
+    level = static_cast<uint8_t>(std::max(0, std::min(100, int{level}) - 1));
+    status[kSimChargeStateAt] = kSimOnBattery;
+  }
 }
 
 SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
@@ -149,6 +163,14 @@ SimResponse SimFirmware::HandleRequest(const uint8_t* report, size_t length) {
   }
   response.replies[response.replyCount++] = reply;
   return response;
+}
+
+SimFrameRecord SimFirmware::Record(const uint8_t* report, size_t length) {
+  const SimFrameRecord request = Inspect(report, length);
+  ++commandCounts_[request.command];
+  if (!request.Valid()) ++violationCount_;
+  if (recording_) frames_.push_back(request);
+  return request;
 }
 
 bool SimFirmware::HandleLedReport(const uint8_t* report, size_t length) {

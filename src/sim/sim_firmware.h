@@ -84,7 +84,15 @@ struct SimFirmwareConfig {
   // Commands the device does not take on its command interface (the headset's LEDs take
   // output reports, never framed LED data): flagged as a violation and refused (status 0xFF).
   std::vector<uint8_t> refusedCommands;
+  // A battery in status bytes 0 (level) and 1 (0 on battery, 1 charging, 2 full) that moves
+  // one percent at every status read (before the answer): up while charging, down otherwise.
+  bool battery = false;
 };
+
+// Status bytes of a battery.
+inline constexpr size_t kSimBatteryLevelAt = 0;
+inline constexpr size_t kSimChargeStateAt = 1;
+enum SimChargeState : uint8_t { kSimOnBattery = 0, kSimCharging = 1, kSimCharged = 2 };
 
 class SimFirmware {
  public:
@@ -92,6 +100,14 @@ class SimFirmware {
 
   // Takes one output report of the command collection; returns the replies it sends.
   SimResponse HandleRequest(const uint8_t* report, size_t length);
+  // Records and counts a request frame without answering it (a receiver passing a frame on
+  // to its mouse); returns the record.
+  SimFrameRecord Record(const uint8_t* report, size_t length);
+  // The wireless link of a receiver: while down, CheckLink answers payload byte 0 = 0.
+  void SetLinkUp(bool up) { linkUp_ = up; }
+  // Charging (the cable is in) for a firmware with a battery.
+  void SetCharging(bool on) { charging_ = on; }
+  bool LinkUp() const { return linkUp_; }
   // Takes one LED output report of the headset into the LED image (LedFrame memory); false,
   // and counted as a violation, when its length, target or block code is not the headset's.
   bool HandleLedReport(const uint8_t* report, size_t length);
@@ -128,6 +144,7 @@ class SimFirmware {
   std::optional<SimFaultRule> TakeFault(uint8_t command);
   // Applies the request and returns the reply status; fills the read payload into reply.
   uint8_t Apply(const SimFrameRecord& request, SimReport& reply, bool linkDown);
+  void StepBattery();
 
   SimFirmwareConfig config_;
   std::array<std::vector<uint8_t>, kMemoryRegionCount> memory_;
@@ -139,6 +156,8 @@ class SimFirmware {
   uint32_t ledReportCount_ = 0;
   bool recording_ = true;
   bool inSession_ = false;
+  bool linkUp_ = true;
+  bool charging_ = false;
 };
 
 }  // namespace whz

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+
 #include "../ui/ui_test_main.h"
 #include "controls/custom_controls.h"
 #include "hid/device_tables.h"
@@ -86,14 +89,43 @@ TEST_F(PowerPanelTest, LevelChargeWirelessAndPhone) {
   EXPECT_EQ(Find("device_power_value")->GetText(), "42%");
 }
 
+// The bar as drawn: the charge fills from the left up to the level. The device's value is the
+// drained share (100 - level); a plain bar filled from the left with it showed a full battery
+// as an empty bar.
+TEST_F(PowerPanelTest, BatteryBarReadsTheRightWayRound) {
+  QFile qss(WHZ04_SOURCE_DIR "/resources/skin/skin.qss");
+  ASSERT_TRUE(qss.open(QIODevice::ReadOnly));
+  host_->setStyleSheet(QString::fromUtf8(qss.readAll()));
+  panel_->SetKindRole(kKindMouse, kRoleCommand);
+  panel_->ShowPowerFlag(1);
+  QWidget* bar = Find("device_Power_progress")->GetWidget();
+  bar->setFixedSize(200, 6);
+  const QColor charge(0x2B, 0xD6, 0x7B), drained(0x1C, 0x1F, 0x26);
+  // Before the first status report the bar shows no charge.
+  EXPECT_EQ(bar->grab().toImage().pixelColor(20, 3), drained);
+  struct Case {
+    uint8_t level;
+    QColor left, right;  // at 10 % and 95 % of the bar
+  };
+  for (const Case& c : {Case{100, charge, charge}, Case{150, charge, charge}, Case{0, drained, drained},
+                        Case{85, charge, drained}, Case{5, drained, drained}, Case{50, charge, drained}}) {
+    Show({c.level, 0, 0, 0, 0, 0});
+    const QImage image = bar->grab().toImage();
+    EXPECT_EQ(image.pixelColor(20, 3), c.left) << int{c.level};
+    EXPECT_EQ(image.pixelColor(190, 3), c.right) << int{c.level};
+  }
+}
+
 TEST_F(PowerPanelTest, PhoneOnlyForPadsWirelessOnlyForMice) {
   panel_->SetKindRole(kKindMousePad, kRoleCommand);
   Show({60, 0, 0, 1, 0, 2});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_samsung");
   EXPECT_FALSE(Find("device_wuxian_logo")->IsOwnVisible());  // not a mouse: untouched (hidden)
+  EXPECT_TRUE(Find("device_phone_type")->IsOwnVisible());
   Show({60, 0, 0, 0, 0, 9});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_no_device");
   panel_->SetKindRole(kKindKeyboard, kRoleCommand);
+  EXPECT_FALSE(Find("device_phone_type")->IsOwnVisible());
   Show({60, 0, 0, 0, 0, 1});
   EXPECT_EQ(Find("device_phone_type")->GetToolTip(), "Phone_type_no_device");  // unchanged
 }

@@ -181,7 +181,9 @@ TEST_F(SimBackendTest, DemoDevicesClaimEverySlot) {
   EXPECT_EQ(demo->Find("DEMO1")->Model().kindName, "keyboard");
   CHidInterface probe;
   ASSERT_TRUE(probe.EnumeratePaths());
-  EXPECT_EQ(probe.PathCount(), 16u);
+  // 16 paths of the four wired devices and 5 of the wireless mouse's receiver (its cable is
+  // out); the shipped table has no rows for the receiver.
+  EXPECT_EQ(probe.PathCount(), 21u);
   SlotList slots;
   std::vector<std::pair<int, std::string>> claimed;
   while (const char* path = probe.NextPath()) {

@@ -271,10 +271,15 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
   // (with its flush to disk) then no longer delays the mouse.
   // A mouse that does not take the block is said so; the profile keeps the value, and the next
   // change sends the whole block again.
+  const uint32_t linkFailures = mouse->Protocol().LinkFailures();
   if (WriteSettings(*mouse) == 1) {
     host_.ClearNotice(kNoticeSettingNotTaken);
+    host_.ClearNotice(kNoticeMouseOutOfReach);
   } else {
-    host_.ShowNotice(kNoticeSettingNotTaken);
+    // On the receiver's slow link a failed link check stopped the exchange before its next
+    // write: the mouse is asleep or out of range, not refusing the setting.
+    host_.ShowNotice(mouse->Protocol().LinkFailures() != linkFailures ? kNoticeMouseOutOfReach
+                                                                      : kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
 }

@@ -61,6 +61,8 @@ inline constexpr const char* kMsgMacrosTooLarge = "message_text_16";
 inline constexpr const char* kNoticeSettingNotTaken = "mouse_setting_not_taken";
 inline constexpr const char* kNoticeKeyboardSettingNotTaken = "kb_setting_not_taken";
 inline constexpr const char* kNoticeKeysNotTaken = "keys_not_taken";
+// A mouse on its receiver that the link check did not reach (asleep or out of range).
+inline constexpr const char* kNoticeMouseOutOfReach = "mouse_out_of_reach";
 inline constexpr const char* kMsgRestoreDefaults = "message_text_22";
 inline constexpr const char* kMsgBlankName = "message_text_25";
 inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_missing";

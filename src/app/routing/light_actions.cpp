@@ -3,6 +3,7 @@
 #include "app/routing/device_actions.h"
 #include "controls/custom_controls.h"
 #include "devices/keyboard/orvane_keyboard_device.h"
+#include "devices/mouse/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "panels/light_control/light_control.h"
 
@@ -45,8 +46,14 @@ void LightRouteActions::Edit(COrvaneUSBDevice& device, int tab, bool leavesSync,
 void LightRouteActions::Write(COrvaneUSBDevice& device) {
   // A device that does not take the change is said so; the profile keeps it and the next
   // change sends the whole record again.
+  // A mouse on its receiver's slow link may be out of reach: that is said instead.
+  auto* mouse = static_cast<COrvaneMouseDevice*>(device.GetInterface(COrvaneMouseDevice::kClassName));
+  const uint32_t linkFailures = mouse != nullptr ? mouse->Protocol().LinkFailures() : 0;
   if (device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight()) == 1) {
     host_.ClearNotice(kNoticeLightNotTaken);
+    if (mouse != nullptr) host_.ClearNotice(kNoticeMouseOutOfReach);
+  } else if (mouse != nullptr && mouse->Protocol().LinkFailures() != linkFailures) {
+    host_.ShowNotice(kNoticeMouseOutOfReach);
   } else {
     host_.ShowNotice(kNoticeLightNotTaken);
   }

@@ -191,8 +191,12 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
       device_->OnDeviceReady();
       if (pm == nullptr) return;
       pm->SetTimer(this, device::kTimerLightFrame, device::kFirstLightFrameMs);
-      if (device_->GetPowerFlag() != 0 && device_->CommandChannel().IsOpen())
+      if (device_->GetPowerFlag() != 0 && device_->CommandChannel().IsOpen()) {
+        // The power panel shows the battery with the page (and again on the other link after
+        // a wireless mouse moved), not only 5 s later.
+        device_->OnPeriodicPoll();
         pm->SetTimer(this, device::kTimerStatusPoll, device::kStatusPollMs);
+      }
       return;
     case device::kTimerLightFrame:
       device_->SendLightFrame();

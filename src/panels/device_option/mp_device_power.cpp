@@ -45,6 +45,12 @@ void* CMpDevicePowerUI::GetInterface(const std::string& name) {
   return CHorizontalLayoutUI::GetInterface(name);
 }
 
+void CMpDevicePowerUI::SetKindRole(int kind, int role) {
+  kind_ = kind;
+  role_ = role;
+  if (CControlUI* phone = FindSubControl(kPhoneType)) phone->SetVisible(kind == kKindMousePad);
+}
+
 void CMpDevicePowerUI::ShowPowerFlag(int flag) {
   if (CControlUI* layout = FindSubControl(kPowerLayout)) layout->SetVisible(flag != 0);
 }

@@ -21,10 +21,8 @@ class CMpDevicePowerUI : public CHorizontalLayoutUI, public IDevicePowerPanel {
   std::string GetClass() const override { return kClassName; }
   void* GetInterface(const std::string& name) override;
 
-  void SetKindRole(int kind, int role) {
-    kind_ = kind;
-    role_ = role;
-  }
+  // Also shows the phone picture for pads only (no other kind has a charger to put one on).
+  void SetKindRole(int kind, int role);
   int GetKind() const { return kind_; }
 
   void ShowPowerFlag(int flag) override;

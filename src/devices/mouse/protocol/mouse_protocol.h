@@ -88,6 +88,10 @@ class MouseProtocol {
   // as DownloadMacros; the size limit is the image format's 16-bit size.
   int DownloadShootData(const std::string& userFolder);
 
+  // How many exchanges a failed link check has stopped (a mouse asleep or out of reach of
+  // its receiver); callers compare it across an exchange to tell the user why it failed.
+  uint32_t LinkFailures() const { return channel_.LinkFailures(); }
+
  private:
   // A primitive's result, preceded by CheckLink in slow mode (link down: frame::kNoReply).
   template <class Primitive>
