@@ -3,6 +3,7 @@
 #   normal  optimised with debug info, benchmarks included
 #   asan    AddressSanitizer + UBSan, everything
 #   tsan    ThreadSanitizer, the code without Qt and its tests
+#   fuzz    clang with libFuzzer, ASan and UBSan: the fuzz targets only (fuzz/, see scripts/fuzz.sh)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?build name}
@@ -11,6 +12,9 @@ case "$name" in
   normal) flags=(-DWHZ04_BENCH=ON) ;;
   asan)   flags=(-DWHZ04_SANITIZER=address -DCMAKE_BUILD_TYPE=Debug) ;;
   tsan)   flags=(-DWHZ04_SANITIZER=thread -DWHZ04_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  fuzz)   flags=(-DWHZ04_FUZZ=ON -DWHZ04_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+          [[ $# -eq 0 ]] && set -- fuzzers ;;
   *) echo "build.sh: unknown build $name" >&2; exit 2 ;;
 esac
 dir="$top/build/$name"
