@@ -13,7 +13,7 @@ using namespace whz;
 
 void RunPrimitives(CCommandChannel& channel, fuzz::InputReader& in) {
   std::array<uint8_t, 1024> buffer{};
-  const std::vector<uint8_t> payload(300, 0x5A);
+  const std::vector<uint8_t> payload(CCommandChannel::kMaxBlockSize + 64, 0x5A);
   DeviceInfoRecord info;
   channel.SetBlockSize(in.Word());
   channel.BeginSession();
@@ -21,7 +21,7 @@ void RunPrimitives(CCommandChannel& channel, fuzz::InputReader& in) {
   channel.ReadSettings(buffer.data(), in.Byte(), in.Word());
   channel.WriteSettings(payload.data(), in.Byte(), in.Word());
   channel.ReadKeyTable(buffer.data());
-  channel.WriteKeyTable(payload.data() , 0);
+  channel.WriteKeyTable(payload.data(), 0);
   channel.WriteKeyLightBlock(payload.data(), in.Byte(), in.Byte(), in.Byte());
   channel.SendLedFrame(payload.data(), in.Byte());
   channel.WriteMacroMemory(payload.data(), in.Byte());

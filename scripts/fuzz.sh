@@ -15,7 +15,7 @@ jobs=${FUZZ_JOBS:-1}
 niceness=${FUZZ_NICE:-10}
 
 "$top/scripts/build.sh" fuzz >/dev/null || { echo "fuzz.sh: the fuzz build failed" >&2; exit 1; }
-bin="$top/build/fuzz/fuzz"
+bin="$top/build/fuzz/fuzzers"
 work="$top/build/fuzz"
 
 # Factory files each target starts from, besides its seeds.
@@ -61,7 +61,7 @@ run_one() {
 }
 
 if [[ "$target" == all ]]; then
-  mapfile -t targets < <(cd "$bin" && ls fuzz_* | sed 's/^fuzz_//')
+  mapfile -t targets < <(cd "$bin" && for f in fuzz_*; do [[ -f $f && -x $f ]] && echo "${f#fuzz_}"; done)
 else
   targets=("$target")
   [[ -x "$bin/fuzz_$target" ]] || { echo "fuzz.sh: no target $target" >&2; exit 2; }

@@ -7,8 +7,11 @@ bool InScope(const HidField& f, int collection, HidReportType type) {
   return f.collection == collection && f.type == type;
 }
 
-// Constant fields without usages are padding: they carry no item.
-bool CarriesItems(const HidField& f) { return !(f.IsConstant() && f.usages.empty()); }
+// Constant fields without usages are padding, and elements wider than 32 bits cannot be read
+// as a value or an array index: neither carries an item.
+bool CarriesItems(const HidField& f) {
+  return !(f.IsConstant() && f.usages.empty()) && f.bitSize <= kMaxValueBits;
+}
 
 uint16_t PageOf(uint32_t extendedUsage) { return uint16_t(extendedUsage >> 16); }
 uint16_t IdOf(uint32_t extendedUsage) { return uint16_t(extendedUsage & 0xFFFF); }
@@ -35,7 +38,8 @@ void ForEachValueUsage(const HidField& f, Visit visit) {
 const HidField* FindValue(const HidDescriptor& d, int collection, HidReportType type,
                           uint8_t reportId, uint32_t extendedUsage, uint32_t& element) {
   for (const HidField& f : d.fields) {
-    if (!InScope(f, collection, type) || f.reportId != reportId || f.IsButton()) continue;
+    if (!InScope(f, collection, type) || f.reportId != reportId || f.IsButton() || !CarriesItems(f))
+      continue;
     const HidField* found = nullptr;
     ForEachValueUsage(f, [&](uint32_t usage, uint32_t i) {
       if (usage != extendedUsage) return true;
@@ -127,7 +131,9 @@ uint32_t GetUsages(const HidDescriptor& d, int collection, HidReportType type,
       usages.push_back(IdOf(usage));
   };
   for (const HidField& f : d.fields) {
-    if (!InScope(f, collection, type) || f.reportId != report[0] || !f.IsButton()) continue;
+    if (!InScope(f, collection, type) || f.reportId != report[0] || !f.IsButton() ||
+        !CarriesItems(f))
+      continue;
     for (uint32_t i = 0; i < f.count; ++i) {
       uint32_t raw = 0;
       if (!ExtractBits(report, length, f.bitOffset + i * f.bitSize, f.bitSize, raw)) break;

@@ -1,7 +1,8 @@
 #pragma once
 // The button and value items of a top-level collection, and their decoding from a report
 // buffer, with the platform's semantics: array fields and one-bit fields are buttons (one item
-// per usage or usage range), every other field gives one value item per usage.
+// per usage or usage range), every other field gives one value item per usage. Fields whose
+// elements are wider than 32 bits keep their place in the report but give no items.
 
 #include <cstdint>
 #include <vector>
