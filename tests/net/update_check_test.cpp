@@ -181,6 +181,18 @@ TEST_F(UpdateServerTest, FailedChecksAreNeverUpToDate) {
   }
 }
 
+// An update server that answers one byte every 100 ms cannot hold a check: it ends at the
+// low-speed limit as a check without an answer.
+TEST_F(UpdateServerTest, ADrippingServerEndsTheCheckWithoutAnAnswer) {
+  HttpSettings settings;
+  settings.sendTimeoutMs = settings.receiveTimeoutMs = 1000;
+  HttpClient client({}, settings);
+  UpdateInfo info = CheckForUpdate(client, server_.Url("/drip/100/1/"), KeyboardRow());
+  EXPECT_EQ(info.outcome, CheckOutcome::NoAnswer);
+  EXPECT_EQ(info.status, kItemNoInfo);
+  EXPECT_EQ(info.httpError, kHttpErrorCurlBase + 28u);  // CURLE_OPERATION_TIMEDOUT
+}
+
 TEST_F(UpdateServerTest, StartupCheckStopsAtTheFirstUpdateOrUnreachableServer) {
   const std::vector<UpdateRowInput> rows = {KeyboardRow(0), MouseRow(0x0100), PadRow(0x0200), AppRow()};
   UpdateConfig config{Api(), ""};
