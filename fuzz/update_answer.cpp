@@ -1,6 +1,7 @@
 // The update server's answer, read for the application row and for a device row.
 
 #include "fuzz_support.h"
+#include "net/json_text.h"
 #include "net/update_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -15,6 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (info.status != kItemNoInfo && info.status != kItemUpdate && info.status != kItemCurrent)
       __builtin_trap();
     DescribeOutcome(info);
+    // Only an object with a text "name" may say anything about the row.
+    if (info.status != kItemNoInfo) {
+      const Json::Value root = ParseJsonText(answer);
+      if (!root.isObject() || !root["name"].isString()) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -2,7 +2,8 @@
 # Runs the fuzz targets (fuzz/): scripts/fuzz.sh [TARGET|all] [SECONDS]
 #   TARGET   one target (e.g. hid_descriptor) or all (default)
 #   SECONDS  time per target (default 60)
-# Environment: FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_NICE=n (default 10).
+# Environment: FUZZ_JOBS=n runs n targets at once (default 1); FUZZ_NICE=n (default 10);
+# FUZZ_NO_BUILD=1 runs the targets as last built.
 # Builds the fuzz build first. Each target keeps its growing corpus in build/fuzz/corpus/<target>
 # (seeded from fuzz/seeds, fuzz/regressions and the factory files); an input that crashes, hangs
 # or runs out of memory is written to build/fuzz/findings/<target>/ and the script fails. Copy it
@@ -14,9 +15,16 @@ seconds=${2:-60}
 jobs=${FUZZ_JOBS:-1}
 niceness=${FUZZ_NICE:-10}
 
-"$top/scripts/build.sh" fuzz >/dev/null || { echo "fuzz.sh: the fuzz build failed" >&2; exit 1; }
 bin="$top/build/fuzz/fuzzers"
 work="$top/build/fuzz"
+if [[ -z "${FUZZ_NO_BUILD:-}" ]]; then
+  mkdir -p "$work"
+  if ! "$top/scripts/build.sh" fuzz >"$work/build.log" 2>&1; then
+    tail -40 "$work/build.log" >&2
+    echo "fuzz.sh: the fuzz build failed (build/fuzz/build.log)" >&2
+    exit 1
+  fi
+fi
 
 # Factory files each target starts from, besides its seeds.
 factory_files() {
