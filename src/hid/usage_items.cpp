@@ -1,5 +1,8 @@
 #include "hid/usage_items.h"
 
+#include <algorithm>
+#include <map>
+
 namespace whz {
 namespace {
 
@@ -93,16 +96,21 @@ uint32_t MaxUsageListLength(const HidDescriptor& d, int collection, HidReportTyp
 std::vector<UsageItem> BuildUsageItems(const HidDescriptor& d, int collection,
                                        HidReportType type) {
   std::vector<UsageItem> items;
+  std::map<uint16_t, uint32_t> listLength;  // per usage page, computed once
   for (const HidField& f : d.fields) {
     if (!InScope(f, collection, type) || !f.IsButton() || !CarriesItems(f)) continue;
     for (const HidUsageRange& r : f.usages) {
+      if (items.size() >= kMaxUsageItems) return items;
       UsageItem item;
       item.isButton = true;
       item.usagePage = PageOf(r.min);
       item.reportId = f.reportId;
       item.usageMin = IdOf(r.min);
       item.usageMax = IdOf(r.max);
-      item.maxUsageCount = MaxUsageListLength(d, collection, type, item.usagePage);
+      auto known = listLength.find(item.usagePage);
+      if (known == listLength.end())
+        known = listLength.emplace(item.usagePage, MaxUsageListLength(d, collection, type, item.usagePage)).first;
+      item.maxUsageCount = std::min(known->second, kMaxUsageListLength);
       item.usages.assign(item.maxUsageCount, 0);
       items.push_back(std::move(item));
     }
@@ -110,6 +118,7 @@ std::vector<UsageItem> BuildUsageItems(const HidDescriptor& d, int collection,
   for (const HidField& f : d.fields) {
     if (!InScope(f, collection, type) || f.IsButton() || !CarriesItems(f)) continue;
     ForEachValueUsage(f, [&](uint32_t usage, uint32_t) {
+      if (items.size() >= kMaxUsageItems) return false;
       UsageItem item;
       item.usagePage = PageOf(usage);
       item.usage = IdOf(usage);
@@ -178,12 +187,23 @@ bool UnpackUsageItems(const HidDescriptor& d, int collection, HidReportType type
                       std::vector<UsageItem>& items, const uint8_t* report, size_t length) {
   if (!report || length == 0) return true;
   const uint8_t reportId = report[0];
-  std::vector<uint16_t> found;
+  // The active usages of a page, read once for all button items of that page.
+  struct PageUsages {
+    uint32_t status = 0;
+    std::vector<uint16_t> usages;
+  };
+  std::map<uint16_t, PageUsages> pages;
   for (UsageItem& item : items) {
     if (item.reportId != reportId) continue;
     if (item.isButton) {
-      item.status = GetUsages(d, collection, type, item.usagePage, report, length,
-                              item.maxUsageCount, found);
+      auto page = pages.find(item.usagePage);
+      if (page == pages.end()) {
+        page = pages.emplace(item.usagePage, PageUsages{}).first;
+        page->second.status = GetUsages(d, collection, type, item.usagePage, report, length,
+                                        item.maxUsageCount, page->second.usages);
+      }
+      item.status = page->second.status;
+      const std::vector<uint16_t>& found = page->second.usages;
       size_t kept = 0;
       for (uint16_t usage : found) {
         if (usage >= item.usageMin && usage <= item.usageMax && kept < item.usages.size())

@@ -265,6 +265,35 @@ TEST(ReportDescriptor, WideFieldsKeepTheirLayoutAndGiveNoItems) {
   EXPECT_EQ(MaxUsageListLength(wideArray, 0, kIn, 0x09), 0u);
 }
 
+// 4 KB of descriptor can declare about a thousand array fields of 4096 one-bit elements, each
+// with its own button usage, or value fields of 4096 distinct usages: the items built from
+// them stay within their bounds (unbounded, the button buffers alone took gigabytes), and a
+// report still decodes.
+TEST(UsageItems, AHostileDescriptorCostsBoundedItems) {
+  std::vector<uint8_t> buttons = {0x05, 0x09, 0xA1, 0x01, 0x75, 0x01, 0x96, 0x00, 0x10};
+  for (uint8_t id = 1; buttons.size() < kMaxDescriptorBytes - 40; ++id) {
+    buttons.insert(buttons.end(), {0x85, id});
+    for (int f = 0; f < 8; ++f) buttons.insert(buttons.end(), {0x09, 0x01, 0x81, 0x00});
+  }
+  buttons.push_back(0xC0);
+  std::vector<uint8_t> values = {0x05, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x96, 0x00, 0x10};
+  for (uint8_t id = 1; id < 255 && values.size() < kMaxDescriptorBytes - 40; ++id)
+    values.insert(values.end(), {0x85, id, 0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x81, 0x02});
+  values.push_back(0xC0);
+
+  for (const std::vector<uint8_t>& bytes : {buttons, values}) {
+    const HidDescriptor d = Parse(bytes);
+    auto items = BuildUsageItems(d, 0, kIn);
+    ASSERT_FALSE(items.empty());
+    EXPECT_LE(items.size(), kMaxUsageItems);
+    for (const UsageItem& item : items) EXPECT_LE(item.usages.size(), kMaxUsageListLength);
+    std::vector<uint8_t> report(d.ReportLength(kIn, 1), 0xFF);
+    report[0] = 1;
+    EXPECT_TRUE(UnpackUsageItems(d, 0, kIn, items, report.data(), report.size()));
+    EXPECT_TRUE(items.front().isSet);
+  }
+}
+
 // Zero bytes after the last item (sent by some devices) are padding: the descriptor reads as
 // without them. A zero byte anywhere else is an undefined main item (see the malformed table).
 TEST(ReportDescriptor, TrailingZeroBytesArePadding) {
