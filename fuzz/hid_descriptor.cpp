@@ -31,7 +31,11 @@ void DecodeReports(const HidDescriptor& d, const uint8_t* data, size_t size) {
     for (int t = 0; t < kHidReportTypeCount; ++t) {
       const auto type = static_cast<HidReportType>(t);
       std::vector<UsageItem> items = BuildUsageItems(d, c, type);
-      d.MaxReportLength(type, c);
+      // The cost of a hostile descriptor stays bounded (4 KB once asked for gigabytes here).
+      if (items.size() > kMaxUsageItems) __builtin_trap();
+      for (const UsageItem& item : items) {
+        if (item.usages.size() > kMaxUsageListLength) __builtin_trap();
+      }
       for (int id = 0; id < 256; ++id) {
         if (d.CollectionOfReport(type, static_cast<uint8_t>(id)) != c) continue;
         const size_t length = d.ReportLength(type, static_cast<uint8_t>(id));
