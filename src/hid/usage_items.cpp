@@ -179,7 +179,12 @@ uint32_t GetScaledUsageValue(const HidDescriptor& d, int collection, HidReportTy
   if (pmin == 0 && pmax == 0) pmin = f.logicalMin, pmax = f.logicalMax;
   if (f.logicalMin >= f.logicalMax || pmin >= pmax) return kHidStatusBadLogPhyValues;
   if (v < f.logicalMin || v > f.logicalMax) return kHidStatusValueOutOfRange;
-  scaled = int32_t((v - f.logicalMin) * (pmax - pmin) / (int64_t(f.logicalMax) - f.logicalMin) + pmin);
+  // Both spans reach 2^32 - 1 for 32-bit ranges: their product needs the full unsigned 64
+  // bits (as signed numbers it overflowed), and the quotient lies within the physical span.
+  const auto offset = static_cast<uint64_t>(v - f.logicalMin);
+  const auto physicalSpan = static_cast<uint64_t>(pmax - pmin);
+  const auto logicalSpan = static_cast<uint64_t>(int64_t(f.logicalMax) - f.logicalMin);
+  scaled = int32_t(pmin + static_cast<int64_t>(offset * physicalSpan / logicalSpan));
   return kHidStatusSuccess;
 }
 

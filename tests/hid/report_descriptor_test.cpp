@@ -294,6 +294,27 @@ TEST(UsageItems, AHostileDescriptorCostsBoundedItems) {
   }
 }
 
+// Scaling a 32-bit value whose logical and physical ranges both span 2^32 - 1: the product of
+// the spans needs 64 unsigned bits (as signed numbers it overflowed: UBSan stops the run).
+TEST(UsageItems, ScalingFullThirtyTwoBitRanges) {
+  const HidDescriptor d = Parse({0x05, 0x01, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x30,
+                                 0x17, 0x00, 0x00, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0xFF, 0x7F,  // logical
+                                 0x37, 0x00, 0x00, 0x00, 0x80, 0x47, 0xFF, 0xFF, 0xFF, 0x7F,  // physical
+                                 0x75, 0x20, 0x95, 0x01, 0x81, 0x02, 0xC0});
+  struct Case {
+    uint32_t raw;
+    int32_t scaled;
+  };
+  const Case cases[] = {{0x80000000u, INT32_MIN}, {0x7FFFFFFFu, INT32_MAX}, {0, 0}, {0xFFFFFFFFu, -1}};
+  for (const Case& c : cases) {
+    const uint8_t report[] = {0x00, uint8_t(c.raw), uint8_t(c.raw >> 8), uint8_t(c.raw >> 16),
+                              uint8_t(c.raw >> 24)};
+    int32_t scaled = 1;
+    EXPECT_EQ(GetScaledUsageValue(d, 0, kIn, 0x01, 0x30, report, sizeof report, scaled), kHidStatusSuccess);
+    EXPECT_EQ(scaled, c.scaled) << c.raw;
+  }
+}
+
 // Zero bytes after the last item (sent by some devices) are padding: the descriptor reads as
 // without them. A zero byte anywhere else is an undefined main item (see the malformed table).
 TEST(ReportDescriptor, TrailingZeroBytesArePadding) {
