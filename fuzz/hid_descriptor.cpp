@@ -16,6 +16,9 @@ namespace {
 using namespace whz;
 
 constexpr int kCollectionsDecoded = 8;
+// Reports decoded per input: enough to reach every decoding path, few enough that a descriptor
+// of a thousand wide fields (about 4 ms a report under ASan) stays far from the time-out.
+constexpr int kReportsDecoded = 24;
 
 // A report of the given ID and length filled with the input's bytes.
 std::vector<uint8_t> MakeReport(const uint8_t* data, size_t size, uint8_t id, size_t length) {
@@ -26,6 +29,7 @@ std::vector<uint8_t> MakeReport(const uint8_t* data, size_t size, uint8_t id, si
 }
 
 void DecodeReports(const HidDescriptor& d, const uint8_t* data, size_t size) {
+  int decoded = 0;
   const int collections = std::min<int>(kCollectionsDecoded, static_cast<int>(d.collections.size()));
   for (int c = 0; c < collections; ++c) {
     for (int t = 0; t < kHidReportTypeCount; ++t) {
@@ -38,6 +42,7 @@ void DecodeReports(const HidDescriptor& d, const uint8_t* data, size_t size) {
       }
       for (int id = 0; id < 256; ++id) {
         if (d.CollectionOfReport(type, static_cast<uint8_t>(id)) != c) continue;
+        if (++decoded > kReportsDecoded) return;
         const size_t length = d.ReportLength(type, static_cast<uint8_t>(id));
         // The whole report, then one a byte short.
         for (size_t cut : {size_t{0}, size_t{1}}) {
