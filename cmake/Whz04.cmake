@@ -6,7 +6,12 @@ if(WHZ04_WERROR)
   list(APPEND WHZ04_WARNINGS -Werror)
 endif()
 
-if(WHZ04_SANITIZER STREQUAL "address")
+if(WHZ04_FUZZ)
+  # Coverage for libFuzzer in every library; the fuzz targets link the fuzzer's main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(WHZ04_SANITIZER STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(WHZ04_SANITIZER STREQUAL "thread")

@@ -4,6 +4,7 @@
 #   asan    AddressSanitizer + UBSan, everything
 #   tsan    ThreadSanitizer, the code without Qt and its tests
 #   package the program for /usr, with the Debian package's tests (scripts/package.sh)
+#   fuzz    clang with libFuzzer, ASan and UBSan: the fuzz targets only (fuzz/, see scripts/fuzz.sh)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?build name}
@@ -16,6 +17,9 @@ case "$name" in
   # the program is linked with full RELRO.
   package) flags=(-DCMAKE_INSTALL_PREFIX=/usr -DWHZ04_TESTS=OFF -DWHZ04_PACKAGE=ON
                   "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now") ;;
+  fuzz)   flags=(-DWHZ04_FUZZ=ON -DWHZ04_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+          [[ $# -eq 0 ]] && set -- fuzzers ;;
   *) echo "build.sh: unknown build $name" >&2; exit 2 ;;
 esac
 dir="$top/build/$name"

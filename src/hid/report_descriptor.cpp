@@ -72,6 +72,7 @@ class Parser {
     while (pos < size) {
       itemPos_ = pos;
       const uint8_t prefix = data[pos];
+      if (IsZeroPadding(data + pos, size - pos)) break;
       if (prefix == kLongItemPrefix) return Fail("long items are not supported");
       const uint8_t dataSize = std::array<uint8_t, 4>{0, 1, 2, 4}[prefix & 3];
       if (pos + 1 + dataSize > size) return Fail("item truncated at the end");
@@ -89,6 +90,13 @@ class Parser {
   std::string error;
 
  private:
+  // Zero bytes from here to the end, after the last collection closed: padding that some
+  // devices send after their descriptor (a zero byte would read as an undefined main item).
+  bool IsZeroPadding(const uint8_t* rest, size_t length) const {
+    return depth_ == 0 && !out_.collections.empty() &&
+           std::all_of(rest, rest + length, [](uint8_t b) { return b == 0; });
+  }
+
   bool Fail(const std::string& why) {
     error = why + " (byte " + std::to_string(itemPos_) + ")";
     return false;
@@ -113,7 +121,7 @@ class Parser {
       case kPhysicalMax: g.physicalMaxRaw = raw; g.physicalMaxSize = size; break;
       case kUnitExponent: case kUnit: break;
       case kReportSize:
-        if (raw > 256) return Fail("report size above 256 bits");
+        if (raw > kMaxReportSizeBits) return Fail("report size above 256 bits");
         g.reportSize = raw;
         break;
       case kReportCount:
@@ -226,8 +234,9 @@ class Parser {
     f.physicalMin = g.physicalMin;
     f.physicalMax = ResolveMax(g.physicalMin, g.physicalMaxRaw, g.physicalMaxSize);
     f.usages = TakeUsages();
-    if (!f.IsConstant() && f.count > 0 && (f.bitSize == 0 || f.bitSize > kMaxValueBits))
-      return Fail("data item of " + std::to_string(f.bitSize) + " bits");
+    // Fields wider than 32 bits (a pen's 64-bit serial number) are laid out like any other;
+    // only their values are not decoded (see usage_items.h).
+    if (!f.IsConstant() && f.count > 0 && f.bitSize == 0) return Fail("data item of 0 bits");
 
     const int t = int(type);
     uint32_t& bits = reportBits_[t][f.reportId];

@@ -19,7 +19,8 @@ inline constexpr int kHidReportTypeCount = 3;
 // Limits past which a descriptor is refused as malformed.
 inline constexpr size_t kMaxDescriptorBytes = 4096;
 inline constexpr uint32_t kMaxReportBytes = 4096;  // without the report ID byte
-inline constexpr uint32_t kMaxValueBits = 32;
+inline constexpr uint32_t kMaxReportSizeBits = 256;  // Report Size of one field element
+inline constexpr uint32_t kMaxValueBits = 32;        // widest element whose value is decoded
 inline constexpr uint32_t kMaxReportCount = 4096;
 inline constexpr size_t kMaxTopCollections = 255;
 
@@ -77,7 +78,8 @@ struct HidDescriptor {
 
 // Parses a report descriptor. False, with a reason in *error (when not null), for a malformed
 // one: truncated or long items, unbalanced collections, absurd sizes or counts, report IDs
-// shared between collections, data outside any collection.
+// shared between collections, data outside any collection. Fields of any Report Size up to 256
+// bits are accepted and laid out; zero bytes after the last closed collection are padding.
 bool ParseReportDescriptor(const uint8_t* data, size_t size, HidDescriptor& out,
                            std::string* error);
 

@@ -1,5 +1,8 @@
 #include "hid/usage_items.h"
 
+#include <algorithm>
+#include <map>
+
 namespace whz {
 namespace {
 
@@ -7,8 +10,11 @@ bool InScope(const HidField& f, int collection, HidReportType type) {
   return f.collection == collection && f.type == type;
 }
 
-// Constant fields without usages are padding: they carry no item.
-bool CarriesItems(const HidField& f) { return !(f.IsConstant() && f.usages.empty()); }
+// Constant fields without usages are padding, and elements wider than 32 bits cannot be read
+// as a value or an array index: neither carries an item.
+bool CarriesItems(const HidField& f) {
+  return !(f.IsConstant() && f.usages.empty()) && f.bitSize <= kMaxValueBits;
+}
 
 uint16_t PageOf(uint32_t extendedUsage) { return uint16_t(extendedUsage >> 16); }
 uint16_t IdOf(uint32_t extendedUsage) { return uint16_t(extendedUsage & 0xFFFF); }
@@ -35,7 +41,8 @@ void ForEachValueUsage(const HidField& f, Visit visit) {
 const HidField* FindValue(const HidDescriptor& d, int collection, HidReportType type,
                           uint8_t reportId, uint32_t extendedUsage, uint32_t& element) {
   for (const HidField& f : d.fields) {
-    if (!InScope(f, collection, type) || f.reportId != reportId || f.IsButton()) continue;
+    if (!InScope(f, collection, type) || f.reportId != reportId || f.IsButton() || !CarriesItems(f))
+      continue;
     const HidField* found = nullptr;
     ForEachValueUsage(f, [&](uint32_t usage, uint32_t i) {
       if (usage != extendedUsage) return true;
@@ -89,16 +96,21 @@ uint32_t MaxUsageListLength(const HidDescriptor& d, int collection, HidReportTyp
 std::vector<UsageItem> BuildUsageItems(const HidDescriptor& d, int collection,
                                        HidReportType type) {
   std::vector<UsageItem> items;
+  std::map<uint16_t, uint32_t> listLength;  // per usage page, computed once
   for (const HidField& f : d.fields) {
     if (!InScope(f, collection, type) || !f.IsButton() || !CarriesItems(f)) continue;
     for (const HidUsageRange& r : f.usages) {
+      if (items.size() >= kMaxUsageItems) return items;
       UsageItem item;
       item.isButton = true;
       item.usagePage = PageOf(r.min);
       item.reportId = f.reportId;
       item.usageMin = IdOf(r.min);
       item.usageMax = IdOf(r.max);
-      item.maxUsageCount = MaxUsageListLength(d, collection, type, item.usagePage);
+      auto known = listLength.find(item.usagePage);
+      if (known == listLength.end())
+        known = listLength.emplace(item.usagePage, MaxUsageListLength(d, collection, type, item.usagePage)).first;
+      item.maxUsageCount = std::min(known->second, kMaxUsageListLength);
       item.usages.assign(item.maxUsageCount, 0);
       items.push_back(std::move(item));
     }
@@ -106,6 +118,7 @@ std::vector<UsageItem> BuildUsageItems(const HidDescriptor& d, int collection,
   for (const HidField& f : d.fields) {
     if (!InScope(f, collection, type) || f.IsButton() || !CarriesItems(f)) continue;
     ForEachValueUsage(f, [&](uint32_t usage, uint32_t) {
+      if (items.size() >= kMaxUsageItems) return false;
       UsageItem item;
       item.usagePage = PageOf(usage);
       item.usage = IdOf(usage);
@@ -127,7 +140,9 @@ uint32_t GetUsages(const HidDescriptor& d, int collection, HidReportType type,
       usages.push_back(IdOf(usage));
   };
   for (const HidField& f : d.fields) {
-    if (!InScope(f, collection, type) || f.reportId != report[0] || !f.IsButton()) continue;
+    if (!InScope(f, collection, type) || f.reportId != report[0] || !f.IsButton() ||
+        !CarriesItems(f))
+      continue;
     for (uint32_t i = 0; i < f.count; ++i) {
       uint32_t raw = 0;
       if (!ExtractBits(report, length, f.bitOffset + i * f.bitSize, f.bitSize, raw)) break;
@@ -164,7 +179,12 @@ uint32_t GetScaledUsageValue(const HidDescriptor& d, int collection, HidReportTy
   if (pmin == 0 && pmax == 0) pmin = f.logicalMin, pmax = f.logicalMax;
   if (f.logicalMin >= f.logicalMax || pmin >= pmax) return kHidStatusBadLogPhyValues;
   if (v < f.logicalMin || v > f.logicalMax) return kHidStatusValueOutOfRange;
-  scaled = int32_t((v - f.logicalMin) * (pmax - pmin) / (int64_t(f.logicalMax) - f.logicalMin) + pmin);
+  // Both spans reach 2^32 - 1 for 32-bit ranges: their product needs the full unsigned 64
+  // bits (as signed numbers it overflowed), and the quotient lies within the physical span.
+  const auto offset = static_cast<uint64_t>(v - f.logicalMin);
+  const auto physicalSpan = static_cast<uint64_t>(pmax - pmin);
+  const auto logicalSpan = static_cast<uint64_t>(int64_t(f.logicalMax) - f.logicalMin);
+  scaled = int32_t(pmin + static_cast<int64_t>(offset * physicalSpan / logicalSpan));
   return kHidStatusSuccess;
 }
 
@@ -172,12 +192,23 @@ bool UnpackUsageItems(const HidDescriptor& d, int collection, HidReportType type
                       std::vector<UsageItem>& items, const uint8_t* report, size_t length) {
   if (!report || length == 0) return true;
   const uint8_t reportId = report[0];
-  std::vector<uint16_t> found;
+  // The active usages of a page, read once for all button items of that page.
+  struct PageUsages {
+    uint32_t status = 0;
+    std::vector<uint16_t> usages;
+  };
+  std::map<uint16_t, PageUsages> pages;
   for (UsageItem& item : items) {
     if (item.reportId != reportId) continue;
     if (item.isButton) {
-      item.status = GetUsages(d, collection, type, item.usagePage, report, length,
-                              item.maxUsageCount, found);
+      auto page = pages.find(item.usagePage);
+      if (page == pages.end()) {
+        page = pages.emplace(item.usagePage, PageUsages{}).first;
+        page->second.status = GetUsages(d, collection, type, item.usagePage, report, length,
+                                        item.maxUsageCount, page->second.usages);
+      }
+      item.status = page->second.status;
+      const std::vector<uint16_t>& found = page->second.usages;
       size_t kept = 0;
       for (uint16_t usage : found) {
         if (usage >= item.usageMin && usage <= item.usageMax && kept < item.usages.size())

@@ -1,7 +1,8 @@
 #pragma once
 // The button and value items of a top-level collection, and their decoding from a report
 // buffer, with the platform's semantics: array fields and one-bit fields are buttons (one item
-// per usage or usage range), every other field gives one value item per usage.
+// per usage or usage range), every other field gives one value item per usage. Fields whose
+// elements are wider than 32 bits keep their place in the report but give no items.
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,14 @@ inline constexpr uint32_t kHidStatusUsageNotFound = 0xC0110004;
 inline constexpr uint32_t kHidStatusValueOutOfRange = 0xC0110005;
 inline constexpr uint32_t kHidStatusBadLogPhyValues = 0xC0110006;
 
-// Button items first, then value items, in descriptor order.
+// Bounds that keep a hostile descriptor (4 KB can declare millions of array elements) from
+// costing gigabytes or minutes: items per collection and type, and the usage list an item
+// keeps. Real devices stay far below both.
+inline constexpr size_t kMaxUsageItems = 1024;
+inline constexpr uint32_t kMaxUsageListLength = 4096;
+
+// Button items first, then value items, in descriptor order; at most kMaxUsageItems, each
+// keeping at most kMaxUsageListLength active usages.
 std::vector<UsageItem> BuildUsageItems(const HidDescriptor& descriptor, int collection,
                                        HidReportType type);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -279,7 +280,8 @@ bool HttpClient::Fail(uint32_t error) {
   return false;
 }
 
-void HttpClient::Configure(void* handle, const std::string& url, void* headers) const {
+void HttpClient::Configure(void* handle, const std::string& url, void* headers,
+                           long timeoutMs) const {
   CURL* easy = static_cast<CURL*>(handle);
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -296,16 +298,29 @@ void HttpClient::Configure(void* handle, const std::string& url, void* headers) 
   }
   long idleMs = std::max(settings_.sendTimeoutMs, settings_.receiveTimeoutMs);
   if (idleMs > 0) {
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, settings_.lowSpeedBytesPerSecond));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, idleMs / 1000));
   }
+  if (timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(headers));
 }
 
 HttpClient::Hop HttpClient::Follow(std::string url, bool post, std::string_view body, detail::HttpSink& sink,
                                    bool download) {
+  using Clock = std::chrono::steady_clock;
+  const long deadlineMs = download ? settings_.downloadDeadlineMs : settings_.requestDeadlineMs;
+  const Clock::time_point start = Clock::now();
   for (int hop = 0;; ++hop) {
     Hop h;
+    long leftMs = 0;
+    if (deadlineMs > 0) {
+      const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      leftMs = deadlineMs - static_cast<long>(spent.count());
+      if (leftMs <= 0) {  // the redirects used the whole deadline
+        h.code = CURLE_OPERATION_TIMEDOUT;
+        return h;
+      }
+    }
     EasyPtr easy(curl_easy_init());
     if (!easy) {
       h.noHandle = true;
@@ -315,7 +330,7 @@ HttpClient::Hop HttpClient::Follow(std::string url, bool post, std::string_view 
                       : post || !body.empty()
                           ? MakeHeaders({kFormContentType, kApiAccept, "Expect:"})
                           : MakeHeaders({kFormContentType, kApiAccept, "Content-Length: 0"});
-    Configure(easy.get(), url, headers.get());
+    Configure(easy.get(), url, headers.get(), leftMs);
     if (!body.empty() || post) {
       // The exact bytes with their explicit length, so a terminating zero goes out too.
       curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

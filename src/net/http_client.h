@@ -44,8 +44,14 @@ struct HttpSettings {
   std::string userAgent = "WinHTTP Client/1.0";
   long resolveTimeoutMs = 0;  // 0: no limit; curl counts the lookup in the connect time-out
   long connectTimeoutMs = 60000;
-  long sendTimeoutMs = 30000;     // the longer of send and receive is the longest time
-  long receiveTimeoutMs = 30000;  // a transfer may go without moving a byte
+  long sendTimeoutMs = 30000;     // the longer of send and receive is the time over which a
+  long receiveTimeoutMs = 30000;  // transfer must average lowSpeedBytesPerSecond
+  // A transfer slower than this for that long ends (a server that drips bytes to hold it).
+  long lowSpeedBytesPerSecond = 64;
+  // Longest time of a whole call, every redirect hop included; 0: no limit. A request (the
+  // update check) is small; a download may be large but still ends.
+  long requestDeadlineMs = 60000;
+  long downloadDeadlineMs = 60L * 60 * 1000;
   std::string caFile;             // PEM trust anchors; empty: the system's store
   int maxRedirects = 5;
   uint64_t maxDownloadBytes = uint64_t{1} << 30;
@@ -93,7 +99,8 @@ class HttpClient {
   struct Hop;
   bool Fail(uint32_t error);
   Hop Follow(std::string url, bool post, std::string_view body, detail::HttpSink& sink, bool download);
-  void Configure(void* easy, const std::string& url, void* headers) const;
+  // timeoutMs: what is left of the call's deadline (0: none).
+  void Configure(void* easy, const std::string& url, void* headers, long timeoutMs) const;
 
   std::stop_token stop_;
   HttpSettings defaults_;

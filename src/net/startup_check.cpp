@@ -20,6 +20,7 @@ StartupCheckResult RunStartupCheck(HttpClient& client, const UpdateConfig& confi
       case CheckOutcome::NotConfigured:
         return StartupCheckResult::CheckFailed;
       case CheckOutcome::NoAnswer:
+      case CheckOutcome::Unusable:
         everyRowAnswered = false;
         break;
       case CheckOutcome::Answered:

@@ -43,17 +43,17 @@ constexpr AnswerMember kAnswerMembers[] = {
     {"path", true}, {"name", true}, {"version_name", true}, {"version", true}, {"device_id", false},
 };
 
-// True when every member present has its type.
-bool HasAnswerShape(const Json::Value& root) {
+}  // namespace
+
+bool IsUsableAnswer(const Json::Value& root) {
   if (!root.isObject()) return false;
   for (const AnswerMember& m : kAnswerMembers) {
     const Json::Value& v = root[m.key];
     if (!v.isNull() && (m.isText ? !v.isString() : !v.isInt())) return false;
   }
-  return true;
+  const Json::Value& name = root["name"];
+  return name.isString() && (name.asString().empty() || root["version"].isString());
 }
-
-}  // namespace
 
 uint32_t ParseApplicationVersion(std::string_view text) {
   uint64_t value = 0;
@@ -126,7 +126,12 @@ std::string ListedName(const UpdateRowInput& row) {
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row) {
   UpdateInfo info;
   Json::Value root = ParseJsonText(answer);
-  if (!HasAnswerShape(root)) return info;
+  if (!IsUsableAnswer(root)) return info;
+  info.currentVersionText = CurrentVersionText(row);
+  if (GetString(root, "name").empty()) {  // nothing for this row
+    info.status = kItemCurrent;
+    return info;
+  }
   info.downloadUrl = GetString(root, "path");
   info.name = GetString(root, "name");
   info.versionName = GetString(root, "version_name");
@@ -152,14 +157,11 @@ UpdateInfo CheckForUpdate(HttpClient& client, const std::string& apiBase, const 
   const HttpExchange& exchange = client.LastExchange();
   bool success = exchange.status >= 200 && exchange.status < 300;
   if (success && (exchange.complete || exchange.truncated)) {
+    // An answer cut at the buffer's size is never read: its end may be what it is about.
     if (exchange.complete) {
       info = ParseUpdateAnswer(std::string_view(buffer.data(), static_cast<size_t>(count)), row);
     }
-    info.outcome = CheckOutcome::Answered;
-    if (info.status == kItemNoInfo || info.name.empty()) {  // no usable answer: no update
-      info.status = kItemCurrent;
-      info.latestVersionText.clear();
-    }
+    info.outcome = info.status == kItemNoInfo ? CheckOutcome::Unusable : CheckOutcome::Answered;
     info.currentVersionText = CurrentVersionText(row);
     return info;
   }
@@ -177,6 +179,8 @@ std::string DescribeOutcome(const UpdateInfo& info) {
   switch (info.outcome) {
     case CheckOutcome::Answered:
       return info.status == kItemUpdate ? "update available: " + info.latestVersionText : "up to date";
+    case CheckOutcome::Unusable:
+      return "no usable answer (the server's answer lacks what the check reads)";
     case CheckOutcome::Unreachable:
       return "server not reachable (error " + std::to_string(info.httpError) + ")";
     case CheckOutcome::NoAnswer:

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <json/value.h>
+
 #include "net/http_client.h"
 
 namespace whz {
@@ -28,7 +30,8 @@ struct UpdateRowInput {
 inline bool IsApplicationRow(const UpdateRowInput& row) { return row.type == 0; }
 
 enum class CheckOutcome {
-  Answered,       // the server answered (an unusable answer counts as "no update")
+  Answered,       // the server answered with the members the check reads
+  Unusable,       // a 2xx answer without them (see IsUsableAnswer): "no usable answer"
   Unreachable,    // the request could not be sent (name "NO_LINK_SERVER")
   NoAnswer,       // sent, but the answer broke off or came with a non-2xx status
   NotConfigured,  // no API address is configured
@@ -93,13 +96,20 @@ std::string ListedVersionText(const UpdateRowInput& row);
 // The list item's name: "AP" for the row whose modelCode is "ALL", else the row's name.
 std::string ListedName(const UpdateRowInput& row);
 
-// Reads an answer. Not a JSON object (truncated, broken, wrong root) or a member of the wrong
-// type: status kItemNoInfo and empty fields. Otherwise status kItemUpdate or kItemCurrent.
+// True for an answer the check can read: a JSON object whose known members have their types,
+// with a text "name" and, when the name is not empty, a text "version". An empty name is the
+// server's "nothing for this row".
+bool IsUsableAnswer(const Json::Value& root);
+
+// Reads an answer. An unusable one (empty, not JSON, cut off, wrong root, wrong member types,
+// members missing): status kItemNoInfo and empty fields. An empty name: kItemCurrent.
+// Otherwise status kItemUpdate or kItemCurrent by the version.
 UpdateInfo ParseUpdateAnswer(std::string_view answer, const UpdateRowInput& row);
 
-// Asks apiBase + "updates" about the row. The outcome says whether the server answered;
-// only an Answered check can say "up to date" (kItemCurrent). An answer without a name, or
-// one that cannot be read, is "no update". A failed check has status kItemNoInfo.
+// Asks apiBase + "updates" about the row. The outcome says whether the server answered usably;
+// only an Answered check can say "up to date" (kItemCurrent). A 2xx answer that cannot be read
+// or lacks the members the check reads (an answer cut at kUpdateAnswerCapacity included) is
+// Unusable. Every check that is not Answered has status kItemNoInfo.
 UpdateInfo CheckForUpdate(HttpClient& client, const std::string& apiBase, const UpdateRowInput& row);
 
 // A short English description of a check's outcome for the command line.

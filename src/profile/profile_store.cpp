@@ -36,6 +36,14 @@ ProfileResult Fail(ProfileStatus status) { return ProfileResult{status, -1, {}};
 
 bool IsListShape(const Json::Value& list) { return Member(list, "profilelist").isArray(); }
 
+// A name with ASCII letters folded, for comparisons that ignore their case.
+std::string FoldedName(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
 bool IsProfileRoot(const Json::Value& v) {
   return v.isObject() && Element(Member(v, "Device"), 0).isObject();
 }
@@ -88,19 +96,29 @@ bool CProfileStore::NameTaken(const std::string& name, int except) const {
   return false;
 }
 
-std::string CProfileStore::FreeProfileName() const {
-  for (int n = 1;; ++n) {
-    std::string candidate = "profile" + std::to_string(n);
-    if (!NameTaken(candidate)) return candidate;
+std::string CProfileStore::FreeProfileName() const { return ProfileNames(entries_).Next(); }
+
+CProfileStore::ProfileNames::ProfileNames(const std::vector<ProfileEntry>& entries) {
+  for (const ProfileEntry& e : entries) taken_.insert(FoldedName(e.name));
+}
+
+std::string CProfileStore::ProfileNames::Next() {
+  for (;;) {
+    std::string candidate = "profile" + std::to_string(++last_);
+    if (taken_.insert(FoldedName(candidate)).second) return candidate;
   }
 }
 
 std::string CProfileStore::NewUuid() const {
+  std::set<std::string> listed;
+  for (const ProfileEntry& e : entries_) listed.insert(e.uuid);
+  return NewUuid(listed);
+}
+
+std::string CProfileStore::NewUuid(const std::set<std::string>& listed) const {
   for (;;) {  // ids only grow, so this ends as soon as one is free in the list and on disk
-    const std::string id = MakeTimestampId();
-    const bool listed = std::any_of(entries_.begin(), entries_.end(),
-                                    [&](const ProfileEntry& e) { return e.uuid == id; });
-    if (!listed && !FileExists(ProfilePath(id))) return id;
+    std::string id = MakeTimestampId();
+    if (!listed.count(id) && !FileExists(ProfilePath(id))) return id;
   }
 }
 
@@ -132,11 +150,14 @@ bool CProfileStore::WriteList(int select) {
 }
 
 // Takes the entries of a list document. Entries that are not objects are dropped; a missing,
-// unsafe or repeated uuid gets a fresh one (a repeated one gets a copy of the shared file); a
-// missing or blank name gets "profile<N>"; a listed profile without a file gets the factory
-// profile. True when something had to be repaired.
+// unsafe or repeated uuid gets a fresh one (a repeated one a copy of the shared file, for at
+// most kMaxProfiles entries); a missing or blank name gets "profile<N>". Nothing is written
+// for a listed profile without a file: it is made from the factory profile when it is loaded.
+// The work is linear in the list's length, so a damaged or hostile list costs little time and
+// writes at most kMaxProfiles files. True when something had to be repaired.
 bool CProfileStore::AdoptList(const Json::Value& list, bool* repaired) {
   std::vector<ProfileEntry> adopted;
+  std::vector<std::string> shared;  // per entry: the repeated uuid it had, else ""
   std::set<std::string> seen;
   *repaired = false;
   for (const Json::Value& item : list["profilelist"]) {
@@ -145,31 +166,33 @@ bool CProfileStore::AdoptList(const Json::Value& list, bool* repaired) {
       continue;
     }
     ProfileEntry e{GetString(item, "profilename"), GetString(item, "profileUUID")};
-    if (!IsSafeFileId(e.uuid) || seen.count(e.uuid)) e.uuid.clear();
-    seen.insert(e.uuid);
+    shared.emplace_back();
+    if (!IsSafeFileId(e.uuid)) {
+      e.uuid.clear();
+    } else if (!seen.insert(e.uuid).second) {
+      shared.back() = e.uuid;
+      e.uuid.clear();
+    }
     adopted.push_back(e);
   }
   entries_ = std::move(adopted);
   select_ = static_cast<int>(GetInt(list, "profileselect"));
 
+  ProfileNames names(entries_);
+  int copies = 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     ProfileEntry& e = entries_[i];
     if (IsBlankText(e.name)) {
-      e.name = FreeProfileName();
+      e.name = names.Next();
       *repaired = true;
     }
-    if (e.uuid.empty()) {
-      const std::string original = GetString(list["profilelist"][static_cast<Json::ArrayIndex>(i)],
-                                             "profileUUID");
-      e.uuid = NewUuid();
-      Json::Value document;
-      const std::string shared = ProfilePath(original);
-      if (!shared.empty()) document = ReadJsonFile(shared);
-      if (!IsProfileRoot(document)) document = FactoryProfile();
-      WriteProfile(e.uuid, document, e.name);
-      *repaired = true;
-    } else if (!FileExists(ProfilePath(e.uuid))) {
-      WriteProfile(e.uuid, FactoryProfile(), e.name);
+    if (!e.uuid.empty()) continue;
+    e.uuid = NewUuid(seen);
+    seen.insert(e.uuid);
+    *repaired = true;
+    if (!shared[i].empty() && copies < kMaxProfiles) {
+      const Json::Value document = ReadJsonFile(ProfilePath(shared[i]));
+      if (IsProfileRoot(document) && WriteProfile(e.uuid, document, e.name)) ++copies;
     }
   }
   return !entries_.empty();
@@ -195,8 +218,9 @@ void CProfileStore::RecoverFromFolder() {
   ::closedir(dir);
   std::sort(entries_.begin(), entries_.end(),
             [](const ProfileEntry& a, const ProfileEntry& b) { return a.uuid < b.uuid; });
+  ProfileNames names(entries_);
   for (ProfileEntry& e : entries_) {
-    if (IsBlankText(e.name)) e.name = FreeProfileName();
+    if (IsBlankText(e.name)) e.name = names.Next();
   }
   if (!entries_.empty()) DebugLog("profile list rebuilt from %zu files", entries_.size());
 }
@@ -333,8 +357,11 @@ ProfileResult CProfileStore::Export(int index, const std::string& path) const {
     if (IsSafeFileId(uuid)) entries[static_cast<size_t>(index)] = {GetString(item, "profilename"), uuid};
   }
   const ProfileEntry& entry = entries[static_cast<size_t>(index)];
-  const JsonRead read = ReadJson(ProfilePath(entry.uuid));
-  if (read.status != FileStatus::Ok || !IsProfileRoot(read.value)) {
+  JsonRead read = ReadJson(ProfilePath(entry.uuid));
+  // A listed profile that was never loaded has no file yet: it is the factory profile.
+  if (read.status == FileStatus::Missing) read.value = FactoryProfile();
+  if ((read.status != FileStatus::Ok && read.status != FileStatus::Missing) ||
+      !IsProfileRoot(read.value)) {
     return Fail(ProfileStatus::ReadFailed);
   }
   Json::Value document = read.value;

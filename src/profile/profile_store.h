@@ -6,8 +6,10 @@
 // Every operation that changes the list re-reads it first. When the re-read finds the file
 // missing or broken (kept aside), the operation works on the last good list; when the file
 // exists but cannot be read, the operation is refused and nothing is written. Profile files are
-// written before the list that names them, so a listed profile always has a file.
+// written before the list that names them. A listed profile whose file is missing (a damaged
+// folder) gets its file from the factory profile when it is loaded, not when the list is read.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,8 +52,9 @@ class CProfileStore {
   // Reads the list, repairing it: a missing or empty list is rebuilt from the profile files in
   // the folder whose "profileUUID" equals their base name, else one "profile1" from the factory
   // profile; a broken list is kept aside first. Entries with a missing, duplicate or unsafe
-  // uuid get a fresh one; a listed profile without a file gets the factory profile. False when
-  // the list exists but cannot be read: the entries are then read-only and operations refused.
+  // uuid get a fresh one; a listed profile without a file keeps its entry and gets no file
+  // here. False when the list exists but cannot be read: the entries are then read-only and
+  // operations refused.
   bool Load();
 
   const std::vector<ProfileEntry>& Entries() const { return entries_; }
@@ -91,8 +94,20 @@ class CProfileStore {
   bool AdoptList(const Json::Value& list, bool* repaired);
   void RecoverFromFolder();
   std::string NewUuid() const;
+  // A fresh id that is not in listed and has no file.
+  std::string NewUuid(const std::set<std::string>& listed) const;
   // The lowest "profile<N>" (N >= 1) that no entry uses.
   std::string FreeProfileName() const;
+  // Hands out the free "profile<N>" names in increasing order (ASCII case folded).
+  class ProfileNames {
+   public:
+    explicit ProfileNames(const std::vector<ProfileEntry>& entries);
+    std::string Next();
+
+   private:
+    std::set<std::string> taken_;
+    int last_ = 0;
+  };
   bool NameTaken(const std::string& name, int except = -1) const;
   bool WriteProfile(const std::string& uuid, Json::Value document, const std::string& name);
   ProfileResult AddEntry(const std::string& name, Json::Value document);

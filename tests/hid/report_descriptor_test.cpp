@@ -197,7 +197,10 @@ TEST(ReportDescriptor, MalformedDescriptorsFailWithAReason) {
       {"long item", {0x05, 0x01, 0xA1, 0x01, 0xFE, 0x02, 0x10, 0x00, 0x00, 0xC0}, "long item"},
       {"unclosed", {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01}, "not closed"},
       {"extra end", {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0xC0, 0xC0}, "end collection"},
-      {"value of 64 bits", {0xA1, 0x01, 0x09, 0x01, 0x75, 0x40, 0x95, 0x01, 0x81, 0x02, 0xC0}, "64 bits"},
+      {"report size of 257 bits", {0xA1, 0x01, 0x76, 0x01, 0x01, 0x95, 0x01, 0x81, 0x02, 0xC0}, "report size"},
+      {"data of 0 bits", {0xA1, 0x01, 0x09, 0x01, 0x75, 0x00, 0x95, 0x01, 0x81, 0x02, 0xC0}, "0 bits"},
+      {"zero byte between collections", {0xA1, 0x01, 0xC0, 0x00, 0xA1, 0x01, 0xC0}, "main item"},
+      {"zero byte in an open collection", {0xA1, 0x01, 0x00}, "main item"},
       {"huge count", {0xA1, 0x01, 0x75, 0x08, 0x96, 0xFF, 0xFF, 0x81, 0x02, 0xC0}, "report count"},
       {"report too long", {0xA1, 0x01, 0x75, 0x20, 0x96, 0x00, 0x10, 0x81, 0x02, 0xC0}, "longer than"},
       {"report ID 0", {0xA1, 0x01, 0x85, 0x00, 0xC0}, "report ID"},
@@ -214,6 +217,118 @@ TEST(ReportDescriptor, MalformedDescriptorsFailWithAReason) {
     EXPECT_FALSE(ParseReportDescriptor(c.bytes.data(), c.bytes.size(), d, &error)) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     EXPECT_TRUE(d.collections.empty() && d.fields.empty()) << c.name;
+  }
+}
+
+// A pen digitizer's report: tip switch, X, a 64-bit transducer serial number, then Y. The wide
+// field keeps its place (Y after it, the report length with it) and gives no item; the other
+// usages decode as usual.
+std::vector<uint8_t> PenWithSerial() {
+  return {0x05, 0x0D, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x20, 0xA1, 0x00,
+          0x09, 0x42, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x01, 0x81, 0x02,  // tip
+          0x75, 0x07, 0x81, 0x03,                                                  // padding
+          0x05, 0x01, 0x09, 0x30, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x81, 0x02,        // X
+          0x05, 0x0D, 0x09, 0x5B, 0x17, 0x00, 0x00, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0xFF, 0x7F,
+          0x75, 0x40, 0x81, 0x02,                                                  // serial
+          0x05, 0x01, 0x09, 0x31, 0x15, 0x00, 0x26, 0xFF, 0x7F, 0x75, 0x10, 0x81, 0x02,  // Y
+          0xC0, 0xC0};
+}
+
+TEST(ReportDescriptor, WideFieldsKeepTheirLayoutAndGiveNoItems) {
+  const HidDescriptor pen = Parse(PenWithSerial());
+  ASSERT_EQ(pen.collections.size(), 1u);
+  EXPECT_EQ(pen.ReportLength(kIn, 1), 1 + 1 + 2 + 8 + 2);
+  ASSERT_EQ(pen.fields.size(), 5u);
+  EXPECT_EQ(pen.fields[3].bitSize, 64);
+  EXPECT_EQ(pen.fields[3].bitOffset, 8u + 8 + 16);
+  EXPECT_EQ(pen.fields[4].bitOffset, 8u + 8 + 16 + 64);
+
+  auto items = BuildUsageItems(pen, 0, kIn);
+  for (const UsageItem& item : items) EXPECT_NE(item.usage, 0x5B) << "the serial gives no item";
+  const uint8_t report[] = {0x01, 0x01, 0x34, 0x12, 1, 2, 3, 4, 5, 6, 7, 8, 0x78, 0x56};
+  ASSERT_TRUE(UnpackUsageItems(pen, 0, kIn, items, report, sizeof report));
+  uint32_t x = 0, y = 0, serial = 0;
+  EXPECT_EQ(GetUsageValue(pen, 0, kIn, 0x01, 0x30, report, sizeof report, x), kHidStatusSuccess);
+  EXPECT_EQ(GetUsageValue(pen, 0, kIn, 0x01, 0x31, report, sizeof report, y), kHidStatusSuccess);
+  EXPECT_EQ(x, 0x1234u);
+  EXPECT_EQ(y, 0x5678u);
+  EXPECT_EQ(GetUsageValue(pen, 0, kIn, 0x0D, 0x5B, report, sizeof report, serial),
+            kHidStatusUsageNotFound);
+  std::vector<uint16_t> tips;
+  GetUsages(pen, 0, kIn, 0x0D, report, sizeof report, 4, tips);
+  EXPECT_EQ(tips, std::vector<uint16_t>{0x42});
+
+  // A wide array field (an index of 40 bits) is laid out too, and names no usage.
+  const HidDescriptor wideArray = Parse({0x05, 0x09, 0xA1, 0x01, 0x19, 0x01, 0x29, 0x08, 0x75, 0x28,
+                                         0x95, 0x02, 0x81, 0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0});
+  EXPECT_EQ(wideArray.ReportLength(kIn, 0), 1 + 10 + 1);
+  EXPECT_EQ(MaxUsageListLength(wideArray, 0, kIn, 0x09), 0u);
+}
+
+// 4 KB of descriptor can declare about a thousand array fields of 4096 one-bit elements, each
+// with its own button usage, or value fields of 4096 distinct usages: the items built from
+// them stay within their bounds (unbounded, the button buffers alone took gigabytes), and a
+// report still decodes.
+TEST(UsageItems, AHostileDescriptorCostsBoundedItems) {
+  std::vector<uint8_t> buttons = {0x05, 0x09, 0xA1, 0x01, 0x75, 0x01, 0x96, 0x00, 0x10};
+  for (uint8_t id = 1; buttons.size() < kMaxDescriptorBytes - 40; ++id) {
+    buttons.insert(buttons.end(), {0x85, id});
+    for (int f = 0; f < 8; ++f) buttons.insert(buttons.end(), {0x09, 0x01, 0x81, 0x00});
+  }
+  buttons.push_back(0xC0);
+  std::vector<uint8_t> values = {0x05, 0x01, 0xA1, 0x01, 0x75, 0x08, 0x96, 0x00, 0x10};
+  for (uint8_t id = 1; id < 255 && values.size() < kMaxDescriptorBytes - 40; ++id)
+    values.insert(values.end(), {0x85, id, 0x19, 0x00, 0x2A, 0xFF, 0xFF, 0x81, 0x02});
+  values.push_back(0xC0);
+
+  for (const std::vector<uint8_t>& bytes : {buttons, values}) {
+    const HidDescriptor d = Parse(bytes);
+    auto items = BuildUsageItems(d, 0, kIn);
+    ASSERT_FALSE(items.empty());
+    EXPECT_LE(items.size(), kMaxUsageItems);
+    for (const UsageItem& item : items) EXPECT_LE(item.usages.size(), kMaxUsageListLength);
+    std::vector<uint8_t> report(d.ReportLength(kIn, 1), 0xFF);
+    report[0] = 1;
+    EXPECT_TRUE(UnpackUsageItems(d, 0, kIn, items, report.data(), report.size()));
+    EXPECT_TRUE(items.front().isSet);
+  }
+}
+
+// Scaling a 32-bit value whose logical and physical ranges both span 2^32 - 1: the product of
+// the spans needs 64 unsigned bits (as signed numbers it overflowed: UBSan stops the run).
+TEST(UsageItems, ScalingFullThirtyTwoBitRanges) {
+  const HidDescriptor d = Parse({0x05, 0x01, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x30,
+                                 0x17, 0x00, 0x00, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0xFF, 0x7F,  // logical
+                                 0x37, 0x00, 0x00, 0x00, 0x80, 0x47, 0xFF, 0xFF, 0xFF, 0x7F,  // physical
+                                 0x75, 0x20, 0x95, 0x01, 0x81, 0x02, 0xC0});
+  struct Case {
+    uint32_t raw;
+    int32_t scaled;
+  };
+  const Case cases[] = {{0x80000000u, INT32_MIN}, {0x7FFFFFFFu, INT32_MAX}, {0, 0}, {0xFFFFFFFFu, -1}};
+  for (const Case& c : cases) {
+    const uint8_t report[] = {0x00, uint8_t(c.raw), uint8_t(c.raw >> 8), uint8_t(c.raw >> 16),
+                              uint8_t(c.raw >> 24)};
+    int32_t scaled = 1;
+    EXPECT_EQ(GetScaledUsageValue(d, 0, kIn, 0x01, 0x30, report, sizeof report, scaled), kHidStatusSuccess);
+    EXPECT_EQ(scaled, c.scaled) << c.raw;
+  }
+}
+
+// Zero bytes after the last item (sent by some devices) are padding: the descriptor reads as
+// without them. A zero byte anywhere else is an undefined main item (see the malformed table).
+TEST(ReportDescriptor, TrailingZeroBytesArePadding) {
+  for (const std::vector<uint8_t>& base : {PlainMouse(), KeyboardInterface1(), PenWithSerial()}) {
+    const HidDescriptor plain = Parse(base);
+    for (size_t zeros : {1, 2, 7}) {
+      std::vector<uint8_t> padded = base;
+      padded.insert(padded.end(), zeros, 0x00);
+      const HidDescriptor d = Parse(padded);
+      EXPECT_EQ(d.collections.size(), plain.collections.size());
+      ASSERT_EQ(d.fields.size(), plain.fields.size());
+      for (int id = 0; id < 256; ++id)
+        EXPECT_EQ(d.ReportLength(kIn, uint8_t(id)), plain.ReportLength(kIn, uint8_t(id)));
+    }
   }
 }
 

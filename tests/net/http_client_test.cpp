@@ -197,6 +197,39 @@ TEST_F(HttpClientTest, StopRequestEndsAStalledTransferPromptly) {
   EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
+// A server that drips its answer holds no call for long: below the low-speed limit a transfer
+// ends after the idle time, and a faster drip ends at the call's deadline. Both end as a
+// transfer error (curl's time-out), never as a complete answer.
+TEST_F(HttpClientTest, SlowDripsEndAtTheLowSpeedLimitOrTheDeadline) {
+  struct Case {
+    const char* what;
+    const char* path;
+    long requestDeadlineMs;
+    long downloadDeadlineMs;
+  };
+  const Case cases[] = {
+      {"one byte every 100 ms, below the low-speed limit", "/drip/100/1", 0, 0},
+      {"fast enough, but longer than the deadline", "/drip/20/100", 1500, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpSettings settings;
+    settings.sendTimeoutMs = settings.receiveTimeoutMs = 1000;
+    settings.lowSpeedBytesPerSecond = 100;
+    settings.requestDeadlineMs = c.requestDeadlineMs;
+    settings.downloadDeadlineMs = c.downloadDeadlineMs;
+    HttpClient client({}, settings);
+    client.Request("POST", server_.Url(c.path), "a=1", buffer_);
+    EXPECT_FALSE(client.LastExchange().complete);
+    EXPECT_EQ(client.LastError(), kHttpErrorCurlBase + 28u);  // CURLE_OPERATION_TIMEDOUT
+
+    TempFolder folder;
+    EXPECT_FALSE(client.DownloadToFile(server_.Url(c.path), folder.File("item.exe"), nullptr, 1));
+    EXPECT_EQ(client.LastError(), kHttpErrorCurlBase + 28u);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("item.exe")));
+  }
+}
+
 struct DownloadCase {
   const char* path;
   uint64_t cap;

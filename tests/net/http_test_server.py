@@ -17,6 +17,8 @@ Plays the update server and a set of misbehaving download servers:
   /redirect/CODE?to=URL  CODE with Location URL
   /trickle/N/MS          N bytes of the pattern, one chunk every MS milliseconds
   /stall                 headers announcing a body, then nothing
+  /drip/MS/B[/...]       announces a large body, then B bytes every MS milliseconds for as
+                         long as the client stays (at most STALL_SECONDS); any method
   /no-answer             reads the request and closes without answering
 Every request line is appended to DIR/log.
 """
@@ -146,6 +148,18 @@ class Handler(socketserver.StreamRequestHandler):
                 self.wfile.write(data[start:start + step])
                 self.wfile.flush()
                 time.sleep(ms / 1000.0)
+        elif route == "drip":
+            ms, step = int(parts[1]), int(parts[2])
+            self.send_head(200, ["Content-Type: application/json",
+                                 "Content-Length: 100000000", "Connection: close"])
+            end = time.monotonic() + STALL_SECONDS
+            try:
+                while time.monotonic() < end:
+                    self.wfile.write(b" " * step)
+                    self.wfile.flush()
+                    time.sleep(ms / 1000.0)
+            except OSError:
+                pass  # the client gave up: what the tests want
         elif route == "stall":
             self.send_head(200, ["Content-Type: application/octet-stream",
                                  "Content-Length: 1000", "Connection: close"])

@@ -117,24 +117,40 @@ TEST_F(UpdateServerTest, AnswersAgainstTheVersionTable) {
   }
 }
 
-TEST_F(UpdateServerTest, UnusableAnswersMeanNoUpdateAndNeverCrash) {
+// Answers without the members the check reads are "no usable answer", never "up to date";
+// an empty name is the server's "nothing for this row".
+TEST_F(UpdateServerTest, UnusableAnswersAreNeverUpToDate) {
   const std::string nested(50000, '[');
   const std::string huge = R"({"name":"pkg","version":"0106","pad":")" + std::string(kUpdateAnswerCapacity, 'x') + "\"}";
-  const std::string answers[] = {
+  const std::string unusable[] = {
       "",
+      " \r\n\t ",
+      "null",
       "[]",
+      "{}",
       "\"text\"",
+      "<html><head><title>502 Bad Gateway</title></head><body>502</body></html>",
+      R"({"name":"pkg"})",
+      R"({"version":"0106"})",
       R"({"name":"pkg","version":"0106","device_id":"1"})",
       R"({"name":"pkg","version":"0106","path":{}})",
       R"({"name":"pkg","version":262})",
       R"({"name":"pkg","version":"01)",
-      R"({"name":"","version":"0106"})",
       R"({"name":["pkg"],"version":"0106"})",
       nested,
       huge,
   };
-  for (const std::string& answer : answers) {
+  for (const std::string& answer : unusable) {
     SCOPED_TRACE(answer.substr(0, 60));
+    server_.SetAnswer(answer);
+    UpdateInfo info = CheckForUpdate(client_, Api(), KeyboardRow());
+    EXPECT_EQ(info.outcome, CheckOutcome::Unusable);
+    EXPECT_EQ(info.status, kItemNoInfo);
+    EXPECT_EQ(info.latestVersionText, "");
+    EXPECT_EQ(DescribeOutcome(info).rfind("no usable answer", 0), 0u);
+  }
+  for (const std::string answer : {R"({"name":"","version":"0106"})", R"({"name":""})"}) {
+    SCOPED_TRACE(answer);
     server_.SetAnswer(answer);
     UpdateInfo info = CheckForUpdate(client_, Api(), KeyboardRow());
     EXPECT_EQ(info.outcome, CheckOutcome::Answered);
@@ -163,6 +179,18 @@ TEST_F(UpdateServerTest, FailedChecksAreNeverUpToDate) {
     EXPECT_EQ(info.status, kItemNoInfo);
     EXPECT_EQ(info.currentVersionText, "V0105");
   }
+}
+
+// An update server that answers one byte every 100 ms cannot hold a check: it ends at the
+// low-speed limit as a check without an answer.
+TEST_F(UpdateServerTest, ADrippingServerEndsTheCheckWithoutAnAnswer) {
+  HttpSettings settings;
+  settings.sendTimeoutMs = settings.receiveTimeoutMs = 1000;
+  HttpClient client({}, settings);
+  UpdateInfo info = CheckForUpdate(client, server_.Url("/drip/100/1/"), KeyboardRow());
+  EXPECT_EQ(info.outcome, CheckOutcome::NoAnswer);
+  EXPECT_EQ(info.status, kItemNoInfo);
+  EXPECT_EQ(info.httpError, kHttpErrorCurlBase + 28u);  // CURLE_OPERATION_TIMEDOUT
 }
 
 TEST_F(UpdateServerTest, StartupCheckStopsAtTheFirstUpdateOrUnreachableServer) {
@@ -215,6 +243,13 @@ TEST_F(UpdateServerTest, CommandLinePrintsEveryRowAndFailsWhenNotAnswered) {
   std::ostringstream out2, err2;
   EXPECT_EQ(RunUpdateCheckCommand({"http://127.0.0.1:1/api/", ""}, client_, rows, present, out2, err2), 1);
   EXPECT_NE(out2.str().find("LX3: current V0105, server not reachable"), std::string::npos) << out2.str();
+
+  // An answer the check cannot read: that row says so and the command fails.
+  server_.SetAnswerFor(MakeAppKey(KeyboardRow()), "{}");
+  std::ostringstream out4, err4;
+  EXPECT_EQ(RunUpdateCheckCommand({Api(), ""}, client_, rows, present, out4, err4), 1);
+  EXPECT_NE(out4.str().find("LX3: current V0105, no usable answer"), std::string::npos) << out4.str();
+  EXPECT_NE(out4.str().find("AP: current V100, up to date"), std::string::npos) << out4.str();
 
   std::ostringstream out3, err3;
   EXPECT_EQ(RunUpdateCheckCommand({"", ""}, client_, rows, present, out3, err3), 2);

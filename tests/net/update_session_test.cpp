@@ -131,6 +131,21 @@ TEST_F(UpdateSessionTest, FailedCheckIsNotUpToDateAndKeepsTheDateFile) {
   EXPECT_FALSE(session->AnyChecked());
 }
 
+// A row whose answer the check cannot read shows "no information" with its outcome (for the
+// window's text), and the window never says "everything current".
+TEST_F(UpdateSessionTest, AnUnusableAnswerIsNotUpToDate) {
+  server_.SetAnswerFor(MakeAppKey(KeyboardRow()), "<html><body>502</body></html>");
+  server_.SetAnswer(Answer("99", server_.Url("/file/10")));
+  auto session = MakeSession();
+  session->Start();
+  ASSERT_TRUE(WaitForStatus(kWindowUnreachable));
+  EXPECT_EQ(session->Items()[0].info.status, kItemNoInfo);
+  EXPECT_EQ(session->Items()[0].info.outcome, CheckOutcome::Unusable);
+  EXPECT_EQ(session->Items()[1].info.status, kItemCurrent);
+  EXPECT_EQ(session->Items()[1].info.outcome, CheckOutcome::Answered);
+  EXPECT_FALSE(std::filesystem::exists(dates_.File("updatetime.config")));
+}
+
 TEST_F(UpdateSessionTest, AnsweredRowsWithoutUpdateShowEverythingCurrent) {
   test::WriteFile(dates_.File("updatetime.config"), R"({"updatelasttime":{"value":"2020-1-2"}})");
   server_.SetAnswer(Answer("0100", server_.Url("/file/10")));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 
 #include "profile/folders.h"
 #include "profile/json_access.h"
@@ -272,12 +274,74 @@ TEST(ProfileStore, BrokenListsLoseNothing) {
   EXPECT_EQ(third.SelectedIndex(), 0);
   EXPECT_EQ(third.Entries()[1].name, "profile1");
   EXPECT_TRUE(IsSafeFileId(third.Entries()[1].uuid));
-  EXPECT_TRUE(FileExists(third.ProfilePath("2020_01_01_00_00_00_000")));
+  // The missing profile keeps its entry; its file is made when the profile is loaded.
+  EXPECT_EQ(third.Entries()[2].uuid, "2020_01_01_00_00_00_000");
+  EXPECT_FALSE(FileExists(third.ProfilePath("2020_01_01_00_00_00_000")));
   const Json::Value list = ReadJsonFile(third.ListPath());
   ASSERT_EQ(list["profilelist"].size(), 3u);
   for (const Json::Value& e : list["profilelist"]) EXPECT_TRUE(e.isObject());
   ASSERT_TRUE(third.Delete(1).ok());
   EXPECT_EQ(ReadText(f.tf.Path("evil.Json")), "keep");
+}
+
+// A damaged folder: a list naming many profiles whose files are missing, repeated uuids or
+// blank names. Loading keeps every entry but writes no file per entry (at most kMaxProfiles
+// copies for repeated uuids); a missing profile gets its file when it is loaded or exported.
+TEST(ProfileStore, AHugeDamagedListCostsBoundedWrites) {
+  struct Case {
+    const char* what;
+    std::function<Json::Value(int)> entry;
+    size_t maxFilesWritten;
+  };
+  const Case cases[] = {
+      {"missing files", [](int i) {
+         Json::Value e;
+         e["profilename"] = "p" + std::to_string(i);
+         e["profileUUID"] = "2020_01_01_00_00_00_" + std::to_string(i);
+         return e;
+       }, 0},
+      {"one shared uuid", [](int i) {
+         Json::Value e;
+         e["profilename"] = "p" + std::to_string(i);
+         e["profileUUID"] = "2020_01_01_00_00_00_000";
+         return e;
+       }, CProfileStore::kMaxProfiles},
+      {"blank names and unsafe uuids", [](int) {
+         Json::Value e;
+         e["profilename"] = " ";
+         e["profileUUID"] = "../x";
+         return e;
+       }, 0},
+  };
+  constexpr int kEntries = 3000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    Json::Value list(Json::objectValue);
+    for (int i = 0; i < kEntries; ++i) list["profilelist"].append(c.entry(i));
+    WriteJsonFile(f.store.ListPath(), list);
+    Json::Value shared = ReadJsonFile(DefaultProfilePath("mouse"));
+    shared["profilename"] = "shared";
+    WriteJsonFile(f.folder + "2020_01_01_00_00_00_000.Json", shared);
+    const size_t before = FilesIn(f.folder).size();
+
+    ASSERT_TRUE(f.store.Load());
+    ASSERT_EQ(f.store.Count(), kEntries);
+    EXPECT_LE(FilesIn(f.folder).size(), before + c.maxFilesWritten + 1);  // + a rewritten list
+    std::set<std::string> names, uuids;
+    for (const ProfileEntry& e : f.store.Entries()) {
+      names.insert(e.name);
+      uuids.insert(e.uuid);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kEntries));
+    EXPECT_EQ(uuids.size(), static_cast<size_t>(kEntries));
+
+    // The last entry was never written: export gives the factory profile under its name.
+    const std::string target = f.tf.Path("export.json");
+    ASSERT_TRUE(f.store.Export(kEntries - 1, target).ok());
+    EXPECT_EQ(GetString(ReadJsonFile(target), "profilename"), f.store.Entries().back().name);
+    EXPECT_TRUE(ReadJsonFile(target)["Device"][0].isObject());
+  }
 }
 
 TEST(ProfileStore, AnUnreadableListIsLeftAlone) {

@@ -96,6 +96,24 @@ TEST_F(MouseDownloadTest, MacrosArriveAsTheImage) {
   EXPECT_EQ(Violations(), 0u);
 }
 
+// A damaged list naming one file again and again (read once) keeps every place: each entry
+// carries that file's events, an entry without a usable Guid none.
+TEST_F(MouseDownloadTest, RepeatedGuidsKeepTheirPlacesAndEvents) {
+  WriteMacros({3});
+  Json::Value list = ReadJsonFile(folder_ + kMacroListFile);
+  Json::Value unsafe;
+  unsafe["Guid"] = "../x";
+  list["MacroInfo"].append(unsafe);
+  for (int i = 0; i < 3000; ++i) list["MacroInfo"].append(list["MacroInfo"][0]);
+  ASSERT_TRUE(WriteJsonFile(folder_ + kMacroListFile, list));
+  const std::vector<event_image::Record> records = ReadMacroRecords(folder_);
+  ASSERT_EQ(records.size(), 3002u);
+  EXPECT_EQ(records[0].size(), 3u);
+  EXPECT_TRUE(records[1].empty());
+  EXPECT_EQ(records.back(), records[0]);
+  EXPECT_GT(mouse_.DownloadMacros(folder_), 0);  // far beyond the capacity: refused, counted
+}
+
 TEST_F(MouseDownloadTest, CapacityIsTheDevicesMacroUnits) {
   SetMacroUnits(1);  // 128 bytes
   WriteMacros({20, 5});  // 16 + 12 + 100 = 128: exactly full

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "devices/engine/exchange.h"
 #include "profile/json_access.h"
@@ -196,8 +197,12 @@ std::vector<event_image::Record> ReadMacroRecords(const std::string& userFolder)
   CMacroStore store(userFolder, kMacroListFile);
   store.Load();
   std::vector<event_image::Record> records;
+  // Each file is read once, however often a damaged list names its Guid.
+  std::map<std::string, size_t> firstOfGuid;
   for (size_t i = 0; i < store.Entries().size(); ++i) {
-    records.push_back(PackEvents(store.ReadEvents(static_cast<int>(i))));
+    const std::string& guid = store.Entries()[i].guid;
+    const auto [seen, added] = firstOfGuid.emplace(guid, i);
+    records.push_back(added ? PackEvents(store.ReadEvents(static_cast<int>(i))) : records[seen->second]);
   }
   return records;
 }
