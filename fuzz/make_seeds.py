@@ -74,6 +74,18 @@ def main():
     write("mouse_settings", "factory", block + reply(b"\x00") + reply(info) + reply(info) +
           ok_replies(3) + reply(b"\x00\x00") + ok_replies(6))
 
+    # The pad (0) and headset (1): a raw read, a light record, then device information, slot
+    # and image replies.
+    image = bytes([0, 3, 4, 1, 1, 0, 255, 0, 0] + list(range(0xA0, 0xAC)) + [0] * 25)
+    light = bytes([3, 4, 2, 1, 0, 0, 255, 0] + [0] * 23)
+    for kind in (0, 1):
+        write("settings_image", f"kind_{kind}", bytes([kind]) + image + light + ok_replies(1) +
+              reply(bytes(34)) + ok_replies(1) + reply(b"\x00") + reply(image) + ok_replies(4))
+    # The keyboard: a raw block, the custom group and first byte, then its reads and writes.
+    kb_block = bytes([0, 5, 4, 2, 1, 0, 255, 255, 255] + [0] * 37)
+    write("keyboard_settings", "factory", kb_block + b"\x01\x00" + ok_replies(1) + reply(bytes(34)) +
+          ok_replies(6) + reply(b"\x00") + reply(kb_block) + ok_replies(8))
+
     profile = {"profilename": "p", "profileUUID": "p1", "Device": [{
         "LightInfo": {"LEDREGMode": 0, "LEDBrightness": 3, "LEDSpeed": 2, "red": 1},
         "LightList": [{"LEDREGMode": 1}, 3],
