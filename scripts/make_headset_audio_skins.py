@@ -7,38 +7,13 @@ changer).
 Run it after changing the layout: scripts/make_headset_audio_skins.py
 """
 import os
-from xml.sax.saxutils import escape
+
+from skin_ui import box, prop, size
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "skin", "XML", "CustomControlXML")
 BANDS = ["31", "63", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"]
 EQ_MIN, EQ_MAX = -20, 20  # the band sliders' range (dB), as the headset's audio code clamps
-
-
-def prop(name, value, dynamic=True):
-    std = ' stdset="0"' if dynamic else ""
-    if isinstance(value, bool):
-        inner = f"<bool>{'true' if value else 'false'}</bool>"
-    elif isinstance(value, int):
-        inner = f"<number>{value}</number>"
-    else:
-        inner = f"<string>{escape(str(value))}</string>"
-    return f'<property name="{name}"{std}>{inner}</property>'
-
-
-def size(w=None, h=None):
-    big = 16777215
-    lo = (w or 0, h or 0)
-    hi = (w or big, h or big)
-    return (f'<property name="minimumSize"><size><width>{lo[0]}</width><height>{lo[1]}</height></size></property>'
-            f'<property name="maximumSize"><size><width>{hi[0]}</width><height>{hi[1]}</height></size></property>')
-
-
-def box(name, vertical, spacing):
-    kind = "QVBoxLayout" if vertical else "QHBoxLayout"
-    m = "".join(f'<property name="{side}Margin"><number>0</number></property>'
-                for side in ("left", "top", "right", "bottom"))
-    return f'<layout class="{kind}" name="{name}_box"><property name="spacing"><number>{spacing}</number></property>{m}'
 
 
 def item(widget):

@@ -12,7 +12,8 @@ are. The first function page holds the lighting panel, the fourth the keyboard's
 Run it after changing the layout: scripts/make_keyboard_page.py
 """
 import os
-from xml.sax.saxutils import escape
+
+from skin_ui import box, fixed, prop
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "skin", "XML", "DeviceXml", "keyboarddevice.ui")
@@ -115,29 +116,6 @@ CUSTOM = [("DeviceProfile", "QWidget", 1), ("HorizontalLayout", "QWidget", 1), (
           ("SelectPanel", "QWidget", 1), ("DeviceKeyButton", "QPushButton", 0), ("TabLayout", "QStackedWidget", 1),
           ("Label", "QLabel", 0), ("Option", "QPushButton", 0), ("CheckBox", "QPushButton", 0),
           ("Slider", "QSlider", 0), ("RichEdit", "QPlainTextEdit", 0), ("Button", "QPushButton", 0)]
-
-
-def prop(name, value, dynamic=True):
-    std = ' stdset="0"' if dynamic else ""
-    if isinstance(value, bool):
-        inner = f"<bool>{'true' if value else 'false'}</bool>"
-    elif isinstance(value, int):
-        inner = f"<number>{value}</number>"
-    else:
-        inner = f"<string>{escape(str(value))}</string>"
-    return f'<property name="{name}"{std}>{inner}</property>'
-
-
-def fixed(w, h):
-    return (f'<property name="minimumSize"><size><width>{w}</width><height>{h}</height></size></property>'
-            f'<property name="maximumSize"><size><width>{w}</width><height>{h}</height></size></property>')
-
-
-def box(name, vertical, spacing, m=0):
-    kind = "QVBoxLayout" if vertical else "QHBoxLayout"
-    margins = "".join(f'<property name="{side}Margin"><number>{m}</number></property>'
-                      for side in ("left", "top", "right", "bottom"))
-    return f'<layout class="{kind}" name="{name}_box"><property name="spacing"><number>{spacing}</number></property>{margins}'
 
 
 def text(value):

@@ -9,7 +9,9 @@ Both are ordinary Designer files; this script keeps the three keyboard tabs and 
 in step. Run it after changing the layout: scripts/make_light_skins.py
 """
 import os
-from xml.sax.saxutils import escape
+
+from skin_ui import fixed, height, margins, prop, width
+
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "skin", "XML", "CustomControlXML")
@@ -26,37 +28,6 @@ CUSTOM_CLASSES = [
     ("Combo", "QComboBox", False), ("Slider", "QSlider", False), ("Edit", "QLineEdit", False),
     ("ColorPalette", "QWidget", False),
 ]
-
-
-def prop(name, value, dynamic=True):
-    std = ' stdset="0"' if dynamic else ""
-    if isinstance(value, bool):
-        inner = f"<bool>{'true' if value else 'false'}</bool>"
-    elif isinstance(value, int):
-        inner = f"<number>{value}</number>"
-    else:
-        inner = f"<string>{escape(value)}</string>"
-    return f'<property name="{name}"{std}>{inner}</property>'
-
-
-def size(w, h):
-    return (f'<property name="minimumSize"><size><width>{w}</width><height>{h}</height></size></property>'
-            f'<property name="maximumSize"><size><width>{w}</width><height>{h}</height></size></property>')
-
-
-def height(h):
-    return (f'<property name="minimumSize"><size><width>0</width><height>{h}</height></size></property>'
-            f'<property name="maximumSize"><size><width>16777215</width><height>{h}</height></size></property>')
-
-
-def width(w):
-    return (f'<property name="minimumSize"><size><width>{w}</width><height>0</height></size></property>'
-            f'<property name="maximumSize"><size><width>{w}</width><height>16777215</height></size></property>')
-
-
-def margins(spacing, m=0):
-    return (prop("spacing", spacing, False) + prop("leftMargin", m, False) + prop("topMargin", m, False)
-            + prop("rightMargin", m, False) + prop("bottomMargin", m, False))
 
 
 class Skin:
@@ -136,18 +107,18 @@ def light_tab(skin, p, keyboard_main=False, logo=False):
     skin.box("HorizontalLayout", p + "deng_preset_row", False, 6, height(26))
     caption(skin, p + "deng_colour_caption", "light_colour_text")
     for n, colour in enumerate(PRESETS, start=1):
-        skin.leaf("Button", f"{p}color_option_{n}", size(22, 22), prop("bkcolor", colour), prop("style", "colour_swatch"))
-    skin.leaf("Button", p + "deng_colordp_btn", size(40, 22), prop("style", "colour_current"),
+        skin.leaf("Button", f"{p}color_option_{n}", fixed(22, 22), prop("bkcolor", colour), prop("style", "colour_swatch"))
+    skin.leaf("Button", p + "deng_colordp_btn", fixed(40, 22), prop("style", "colour_current"),
               prop("tooltip", "light_current_colour_tip"))
     skin.spacer(p + "deng_preset_spacer")
     skin.end()
     skin.box("HorizontalLayout", p + "colorpallet_layout", False, 12, height(120))
-    skin.leaf("ColorPalette", p + "deng_Color_Pallet", size(220, 120))
+    skin.leaf("ColorPalette", p + "deng_Color_Pallet", fixed(220, 120))
     skin.box("VerticalLayout", p + "deng_rgb_layout", True, 6, width(90))
     for channel, label in (("R", "R"), ("G", "G"), ("B", "B")):
         skin.box("HorizontalLayout", f"{p}deng_rgb_row_{channel}", False, 6, height(26))
         skin.leaf("Label", f"{p}deng_rgb_label_{channel}", width(14), prop("text", label, False))
-        skin.leaf("Edit", f"{p}deng_edit_{channel}", size(56, 26), prop("maxchar", "4"))
+        skin.leaf("Edit", f"{p}deng_edit_{channel}", fixed(56, 26), prop("maxchar", "4"))
         skin.end()
     skin.spacer(p + "deng_rgb_spacer", vertical=True)
     skin.end()

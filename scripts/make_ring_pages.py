@@ -9,32 +9,11 @@ Run it after changing the layout or the LED positions: scripts/make_ring_pages.p
 """
 import math
 import os
-from xml.sax.saxutils import escape
+from skin_ui import box, fixed, prop
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "resources", "skin", "XML", "DeviceXml")
 DOT = 10  # base pixels of an LED dot
-
-
-def prop(name, value, dynamic=True):
-    std = ' stdset="0"' if dynamic else ""
-    if isinstance(value, bool):
-        inner = f"<bool>{'true' if value else 'false'}</bool>"
-    else:
-        inner = f"<string>{escape(str(value))}</string>"
-    return f'<property name="{name}"{std}>{inner}</property>'
-
-
-def fixed(w, h):
-    return (f'<property name="minimumSize"><size><width>{w}</width><height>{h}</height></size></property>'
-            f'<property name="maximumSize"><size><width>{w}</width><height>{h}</height></size></property>')
-
-
-def box(name, vertical, spacing):
-    kind = "QVBoxLayout" if vertical else "QHBoxLayout"
-    m = "".join(f'<property name="{side}Margin"><number>0</number></property>'
-                for side in ("left", "top", "right", "bottom"))
-    return f'<layout class="{kind}" name="{name}_box"><property name="spacing"><number>{spacing}</number></property>{m}'
 
 
 def pad_leds():
