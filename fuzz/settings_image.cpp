@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace whz;
   fuzz::InputReader in(data, size);
   const bool headset = (in.Byte() & 1) != 0;
-  const std::vector<uint8_t> read = in.Bytes(settings_image::kReadLength);
+  // A read is always a whole reply: a short input is padded with zeros.
+  std::vector<uint8_t> read = in.Bytes(settings_image::kReadLength);
+  read.resize(settings_image::kReadLength);
   SettingsImage image = DecodeSettingsImage(read.data());
   LightSetting light;
   const std::vector<uint8_t> lightBytes = in.Bytes(LightSetting::kSize);
