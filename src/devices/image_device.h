@@ -52,16 +52,8 @@ class COrvaneImageDevice : public COrvaneKindDevice<Page, KindCode> {
   }
   // Opens the profile files, loads the current profile (the factory one while there is
   // none) and applies it. Returns 1.
-  int LoadProfile() override {
-    const std::string path = this->GetProfilePath();
-    LoadSection(path.empty() ? this->GetDefaultProfilePath() : path);
-    return 1;
-  }
-  void RestoreDefaultProfile() override {
-    LoadSection(this->GetDefaultProfilePath());
-    SaveProfile();
-    RefreshView();
-  }
+  int LoadProfile() override { return this->LoadChosenProfileSection(); }
+  void RestoreDefaultProfile() override { this->RestoreFactoryProfile(); }
   // The catalogues, then the light setting on the lighting panel.
   void RefreshView() override {
     this->LoadCatalogues();
@@ -138,7 +130,7 @@ class COrvaneImageDevice : public COrvaneKindDevice<Page, KindCode> {
   }
 
  private:
-  void LoadSection(const std::string& path) {
+  void LoadProfileSection(const std::string& path) override {
     OpenProfileFiles();
     profile_.LoadSection(path);
     ApplyProfileToRuntime();

@@ -139,6 +139,18 @@ std::string COrvaneUSBDevice::GetProfilePath() {
   return ProfileFilePath(folder, id);
 }
 
+int COrvaneUSBDevice::LoadChosenProfileSection() {
+  const std::string path = GetProfilePath();
+  LoadProfileSection(path.empty() ? GetDefaultProfilePath() : path);
+  return 1;
+}
+
+void COrvaneUSBDevice::RestoreFactoryProfile() {
+  LoadProfileSection(GetDefaultProfilePath());
+  SaveProfile();
+  RefreshView();
+}
+
 std::string COrvaneUSBDevice::GetDefaultProfilePath() const {
   return DefaultProfilePath(factoryDataName_.empty() ? folderName_ : factoryDataName_);
 }

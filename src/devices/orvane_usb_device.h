@@ -197,6 +197,14 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   }
 
  protected:
+  // For kinds with a profile model: opens the profile files, loads the section of path and
+  // takes the page's lists from it (the base has no model: nothing).
+  virtual void LoadProfileSection(const std::string& /*path*/) {}
+  // LoadProfileSection of the chosen profile (the factory one while none is chosen); 1.
+  int LoadChosenProfileSection();
+  // LoadProfileSection of the factory profile, then saved and shown.
+  void RestoreFactoryProfile();
+
   // Kinds pass their own engine.
   COrvaneUSBDevice(std::unique_ptr<DeviceEngine> engine, QWidget* parent);
 

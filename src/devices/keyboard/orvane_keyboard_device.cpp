@@ -223,17 +223,9 @@ void COrvaneKeyboardDevice::LoadProfileSection(const std::string& path) {
   ApplyProfileToRuntime();
 }
 
-int COrvaneKeyboardDevice::LoadProfile() {
-  const std::string path = GetProfilePath();
-  LoadProfileSection(path.empty() ? GetDefaultProfilePath() : path);
-  return 1;
-}
+int COrvaneKeyboardDevice::LoadProfile() { return LoadChosenProfileSection(); }
 
-void COrvaneKeyboardDevice::RestoreDefaultProfile() {
-  LoadProfileSection(GetDefaultProfilePath());
-  SaveProfile();
-  RefreshView();
-}
+void COrvaneKeyboardDevice::RestoreDefaultProfile() { RestoreFactoryProfile(); }
 
 void COrvaneKeyboardDevice::ApplyProfileToRuntime() {
   LightSetting main = profile_.GetLightSetting();

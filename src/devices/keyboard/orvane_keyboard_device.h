@@ -107,7 +107,7 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   template <class T>
   T* Find(const std::string& name, const char* interfaceName) const;
   std::string UserFolder() const;
-  void LoadProfileSection(const std::string& path);
+  void LoadProfileSection(const std::string& path) override;
   CLightControlUI* Panel();
   // The light panel's selected custom group (-1 when none or no panel).
   int PanelGroup();

@@ -233,17 +233,9 @@ void COrvaneMouseDevice::LoadProfileSection(const std::string& path) {
   system_ = profile_.GetMouseSystem();
 }
 
-int COrvaneMouseDevice::LoadProfile() {
-  const std::string path = GetProfilePath();
-  LoadProfileSection(path.empty() ? GetDefaultProfilePath() : path);
-  return 1;
-}
+int COrvaneMouseDevice::LoadProfile() { return LoadChosenProfileSection(); }
 
-void COrvaneMouseDevice::RestoreDefaultProfile() {
-  LoadProfileSection(GetDefaultProfilePath());
-  SaveProfile();
-  RefreshView();
-}
+void COrvaneMouseDevice::RestoreDefaultProfile() { RestoreFactoryProfile(); }
 
 void COrvaneMouseDevice::ApplyProfileToRuntime() {
   const LightSetting light = profile_.GetLightSetting();

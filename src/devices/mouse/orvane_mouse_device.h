@@ -98,7 +98,7 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   T* Find(const std::string& name, const char* interfaceName) const;
   std::string UserFolder() const;
   // Opens the profile files, loads the section of path and takes the page's lists from it.
-  void LoadProfileSection(const std::string& path);
+  void LoadProfileSection(const std::string& path) override;
   // Stage index in range and present in the list; DPI_* controls of other indexes do nothing.
   bool HasStage(int stage) const {
     return stage >= 0 && stage < kDpiStages && stage < static_cast<int>(dpiStages_.size());
