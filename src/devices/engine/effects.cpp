@@ -148,7 +148,10 @@ void RippleCells::Clear() {
 
 void RippleCells::Fade(int index) {
   if (index < 0 || index >= kCells) return;
-  uint8_t& v = intensity[index];
+  effects::FadeIntensity(intensity[index]);
+}
+
+void effects::FadeIntensity(uint8_t& v) {
   if (v & 0x80) {
     v -= 40;
   } else if (v & 0x40) {

@@ -36,6 +36,9 @@ void StepOff(LedBank& leds);
 inline constexpr uint32_t kWaveLedStride = 7;
 void StepWave(const LightSetting& s, EffectCursors& c, LedBank& leds);
 
+// One fade step of a ripple intensity: 40, 30, 10, 8 or 1 down by its highest set bit.
+void FadeIntensity(uint8_t& v);
+
 }  // namespace effects
 
 // Intensity cells of the travelling-light effects, per-key colour indexes, and a ring of

@@ -1,5 +1,7 @@
 #include "devices/keyboard/protocol/keyboard_preview.h"
 
+#include "devices/engine/effects.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -44,20 +46,8 @@ bool OnPath(uint8_t key) {
   return std::find(kKeyPath.begin(), kKeyPath.begin() + kPathKeys, key) != kKeyPath.begin() + kPathKeys;
 }
 
-// The ripple cells' fade: 40, 30, 10, 8 or 1 by the highest set bit.
-void Fade(uint8_t& v) {
-  if (v & 0x80) {
-    v -= 40;
-  } else if (v & 0x40) {
-    v -= 30;
-  } else if (v & 0x20) {
-    v -= 10;
-  } else if (v > 16) {
-    v -= 8;
-  } else if (v != 0) {
-    v -= 1;
-  }
-}
+// The ripple cells' fade, shared with the other devices' ripples.
+void Fade(uint8_t& v) { effects::FadeIntensity(v); }
 
 void Light(int key, MainState& st, bool multi) {
   if (key < 0 || key >= kKeys) return;
