@@ -18,6 +18,7 @@
 #include "devices/engine/catalogues.h"
 #include "devices/engine/device_engine.h"
 #include "hid/command_channel.h"
+#include "platform/hook/hook_records.h"
 #include "panels/device_profile/device_profile.h"
 #include "profile/records.h"
 #include "ui/containers.h"
@@ -99,6 +100,12 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   virtual void SetLightSettings2(const LightSetting& record) { engine_->SetLightSetting(1, record); }
   virtual void SetLightSettings3(const LightSetting& record) { engine_->SetLightSetting(2, record); }
   virtual void SelectKey(int index) { selectedKey_ = index; }
+  // Input hook events routed by the main window to the selected mouse or keyboard: a key
+  // pressed while the key panel captures (single-key mode), and keys and buttons recorded
+  // for the macro panel (the recording modes).
+  virtual void OnCaptureKey(const HookKeyRecord& /*record*/) {}
+  virtual void OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& /*record*/) {}
+  virtual void OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& /*record*/) {}
 
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }
