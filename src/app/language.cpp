@@ -55,8 +55,8 @@ std::vector<LanguageEntry> ReadLanguageCatalogue(const std::string& path) {
   std::vector<LanguageEntry> entries;
   const Json::Value document = ReadJsonFile(path);
   const Json::Value& list = Member(document, "Language");
-  if (!list.isArray()) return entries;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+  const Json::ArrayIndex count = BoundedSize(list);
+  for (Json::ArrayIndex i = 0; i < count; ++i) {
     const Json::Value& item = list[i];
     LanguageEntry entry;
     if (item.isObject() && IsNumeric(Member(item, "Language_ID"))) {

@@ -37,6 +37,15 @@ inline std::string GetString(const Json::Value& v, const char* key, const std::s
 // True when v holds a number or a boolean (what AsInt converts).
 bool IsNumeric(const Json::Value& v);
 
+// Name lists and per-LED lists index bytes (mode numbers, macro indexes, LEDs), so no list of
+// them has more than 256 useful entries; readers stop there, whatever size the file gives.
+inline constexpr Json::ArrayIndex kMaxListEntries = 256;
+// The number of entries of list to read: its size (0 when it is not an array), at most cap.
+inline Json::ArrayIndex BoundedSize(const Json::Value& list, Json::ArrayIndex cap = kMaxListEntries) {
+  if (!list.isArray()) return 0;
+  return list.size() < cap ? list.size() : cap;
+}
+
 // v[key] for writing; v becomes an object first when it is not one.
 Json::Value& MemberRef(Json::Value& v, const char* key);
 

@@ -296,9 +296,9 @@ void CBasicProfiledata::SetStripLightSetting(const LightSetting& s) { WriteZone(
 std::vector<LightSetting> CBasicProfiledata::GetLightList() const {
   const Json::Value& list = Lookup({"LightList"});
   std::vector<LightSetting> result;
-  if (!list.isArray()) return result;
-  result.resize(list.size());
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+  const Json::ArrayIndex count = BoundedSize(list);
+  result.resize(count);
+  for (Json::ArrayIndex i = 0; i < count; ++i) {
     const Json::Value& entry = list[i];
     if (!entry.isObject()) continue;
     result[i][light_byte::kPresent] = 1;

@@ -80,6 +80,9 @@ TEST_F(LanguageTest, CatalogueKeepsPositionsAndSurvivesWrongShapes) {
     EXPECT_TRUE(ReadLanguageCatalogue(WriteFile("bad.config", text)).empty()) << text;
   }
   EXPECT_TRUE(ReadLanguageCatalogue(folder_ + "/missing.config").empty());
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += std::string(i ? "," : "") + "{\"Language_ID\":" + std::to_string(i) + "}";
+  EXPECT_EQ(ReadLanguageCatalogue(WriteFile("many.config", "{\"Language\":[" + many + "]}")).size(), 256u);
 }
 
 TEST_F(LanguageTest, StoredNumberPicksTheFirstMatchingIndex) {

@@ -233,6 +233,14 @@ TEST(ProfileModel, WrongTypesReadAsZeroWithoutThrowing) {
   EXPECT_EQ(model.GetKeyList()[1].defaults, (KeyFunction{0x10, 0x02, 0}));  // from the factory
   EXPECT_EQ(model.GetActiveDpiStage(), 0);
   EXPECT_EQ(model.GetDpiStages().at(0).x, 70000 & 0xFFFF);
+
+  // A per-LED list longer than any device has LEDs is read up to 256 entries.
+  std::string leds;
+  for (int i = 0; i < 1000; ++i) leds += std::string(i ? "," : "") + R"({"LEDREGMode":1})";
+  WriteText(folder + "long.Json", R"({"Device":[{"LightList":[)" + leds + "]}]}");
+  CMouseProfiledata longList;
+  Bind(longList, folder, "mouse", "long");
+  EXPECT_EQ(longList.GetLightList().size(), 256u);
   // Containers of the wrong type read as absent: the factory values.
   EXPECT_EQ(model.GetMouseSystem(), (MouseSystemSettings{500, 10, 1, 0, 3, 3}));
   EXPECT_TRUE(model.GetCorrectionPresets().empty());

@@ -19,7 +19,8 @@ const Json::Value& VariantList(const Json::Value& root, const char* key, uint32_
 
 std::vector<std::string> Names(const Json::Value& list, const char* key) {
   std::vector<std::string> names;
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) names.push_back(GetString(list[i], key));
+  const Json::ArrayIndex count = BoundedSize(list);
+  for (Json::ArrayIndex i = 0; i < count; ++i) names.push_back(GetString(list[i], key));
   return names;
 }
 
@@ -27,7 +28,8 @@ void FillModes(NamedModes& out, const Json::Value& list) {
   if (!list.isArray()) return;
   out.names = Names(list, "LightName");
   out.visible.clear();
-  for (Json::ArrayIndex i = 0; i < list.size(); ++i) out.visible.push_back(GetBool(list[i], "visible"));
+  const Json::ArrayIndex count = BoundedSize(list);
+  for (Json::ArrayIndex i = 0; i < count; ++i) out.visible.push_back(GetBool(list[i], "visible"));
 }
 
 void FillNames(std::vector<std::string>& out, const Json::Value& list) {

@@ -58,5 +58,20 @@ TEST_F(CatalogueTest, MissingEntriesKeepListsButTheMacroListEmpties) {
   EXPECT_EQ(c.customLightNames, (std::vector<std::string>{"mine"}));
 }
 
+TEST_F(CatalogueTest, ListsLongerThanAByteCanIndexAreCutAt256) {
+  std::string entries;
+  for (int i = 0; i < 1000; ++i) entries += std::string(i ? "," : "") + R"({"LightName":"m","MacroName":"m"})";
+  files_.macroList = Write("macro.config", ("{\"MacroInfo\":[" + entries + "]}").c_str());
+  files_.defaultLight = Write("default_light.json",
+                              ("{\"DefaultLightName\":[[" + entries + "]]}").c_str());
+  files_.customLight = Write("qorin_light.config", ("{\"LightInfo\":[[" + entries + "]]}").c_str());
+  LightCatalogues c;
+  LoadCatalogues(c, files_, 0);
+  EXPECT_EQ(c.macroNames.size(), 256u);
+  EXPECT_EQ(c.lightModes.names.size(), 256u);
+  EXPECT_EQ(c.lightModes.visible.size(), 256u);
+  EXPECT_EQ(c.customLightNames.size(), 256u);
+}
+
 }  // namespace
 }  // namespace whz
