@@ -106,6 +106,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   virtual void OnCaptureKey(const HookKeyRecord& /*record*/) {}
   virtual void OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& /*record*/) {}
   virtual void OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& /*record*/) {}
+  // The main window removed the recording hook of this device because the selection moved
+  // away from it or the device was lost: the macro panel ends its recording.
+  virtual void OnRecordingAborted() {}
 
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }
