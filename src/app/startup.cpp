@@ -11,6 +11,9 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "app/skin_loading.h"
+#include "app/script/script_bus.h"
+#include "app/script/script_service.h"
 #include "windows/about_wnd.h"
 #include "windows/set_wnd.h"
 #include "windows/skin_frame.h"
@@ -35,25 +38,6 @@ constexpr int kScreenshotDelayMs = 900;
 constexpr int kOpenDelayMs = 300;
 
 void Fail(const std::string& why) { std::fprintf(stderr, "whz04: %s\n", why.c_str()); }
-
-bool LoadSkin() {
-  const std::string folder = ResourceFolder("skin");
-  CResourceManager& resources = CResourceManager::GetInstance();
-  resources.SetSkinFolder(folder);
-  if (!resources.LoadResourceIndex("res.xml")) {
-    Fail("cannot read the skin index res.xml in '" + folder + "' (is the skin folder installed?)");
-    return false;
-  }
-  if (resources.FindSkinUiFile(mainwnd::kMainSkin).empty()) {
-    Fail(std::string("the skin folder '") + folder + "' has no main window skin " + mainwnd::kMainSkin);
-    return false;
-  }
-  RegisterCustomControls();
-  RegisterDeviceControls();
-  RegisterSelectorControls();
-  RegisterDeviceProfileControl();
-  return true;
-}
 
 // Opens the window --open names once the main window has been fitted to its screen.
 void OpenNamedWindow(CMainWnd& window, const std::string& name) {
@@ -109,7 +93,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   fonts.Load(fontFolder.substr(0, fontFolder.size() - std::string("Font/").size()));
   MapSkinFontFaces(fonts);
   DebugLog("start: fonts %lld ms", static_cast<long long>(clock.elapsed()));
-  if (!LoadSkin()) return 1;
+  if (!LoadSkinAndControls()) return 1;
   DebugLog("start: skin %lld ms", static_cast<long long>(clock.elapsed()));
 
   int exitCode = 0;
@@ -147,6 +131,13 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
     window->PostMessage(RegisterWindowMessage(mainwnd::kUpdaterMessageName), static_cast<UiWParam>(w), l);
   };
   AppBusBridge bridge(bus);
+  ScriptService scripts(*window);
+  auto* scriptBus = new ScriptBusAdaptor(&bridge, scripts, QDBusConnection::sessionBus());
+  scripts.SetChangeListener([scriptBus](const std::string& device) { scriptBus->AnnounceSettingsChanged(device); });
+  window->SetDeviceChangeListener([scriptBus](COrvaneUSBDevice& device, CMainWnd::DeviceChange change) {
+    if (change == CMainWnd::DeviceChange::Ready) scriptBus->AnnounceDeviceAdded(ScriptDeviceName(device));
+    else scriptBus->AnnounceDeviceRemoved(ScriptDeviceName(device));
+  });
   if (commandLine.screenshot.empty() && bridge.Start()) {
     window->SetLightControlAnnouncer([&](int w, int l) { bridge.AnnounceLightControl(w, l); });
     bridge.AnnounceLightControl(1, 1);
@@ -155,6 +146,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   if (commandLine.screenshot.empty()) power.Start();
 
   const int loopResult = QApplication::exec();
+  window->SetDeviceChangeListener(nullptr);
   window.reset();  // threads and timers stopped before the widget tree goes
   DebugLog("program ends (%d)", loopResult);
   return exitCode != 0 ? exitCode : loopResult;

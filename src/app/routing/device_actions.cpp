@@ -138,17 +138,20 @@ bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
 }
 
 void DeviceRouteActions::RunProfileSwitch() {
-  COrvaneUSBDevice* device = host_.SelectedDevice();
-  CDeviceProfileUI* panel = device == nullptr ? nullptr : ProfilePanelOf(*device);
+  if (COrvaneUSBDevice* device = host_.SelectedDevice()) SwitchProfile(*device);
+}
+
+void DeviceRouteActions::SwitchProfile(COrvaneUSBDevice& device) {
+  CDeviceProfileUI* panel = ProfilePanelOf(device);
   if (panel == nullptr) return;
   panel->ChooseProfile(panel->GetChosenIndex(), false);
-  device->SetProfileId(panel->GetChosenUuid());
-  device->LoadProfile();
-  device->ValidateMacroBindings();
-  device->RefreshView();
-  WriteSettings(*device);
-  DownloadMacrosWithMessage(*device);
-  device->WriteKeyAssignments();  // keys bound to macros stay as they were after a failure
+  device.SetProfileId(panel->GetChosenUuid());
+  device.LoadProfile();
+  device.ValidateMacroBindings();
+  device.RefreshView();
+  WriteSettings(device);
+  DownloadMacrosWithMessage(device);
+  device.WriteKeyAssignments();  // keys bound to macros stay as they were after a failure
 }
 
 void DeviceRouteActions::Import(COrvaneUSBDevice&, CDeviceProfileUI& panel) {
@@ -266,13 +269,32 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
     case Op::WheelLines: changed = mouse->ApplyWheelLines(); break;
     default: return;
   }
-  if (!changed) return;
+  if (changed) CommitSettings(*mouse);
+}
+
+int DeviceRouteActions::CommitSettings(COrvaneUSBDevice& device) {
+  COrvaneKeyboardDevice* keyboard = AsKeyboard(device);
+  if (keyboard != nullptr) {
+    // The repeat rate and delay live in the profile only; the keyboard gets the whole block
+    // again all the same (it carries them nowhere).
+    const int result = WriteSettings(*keyboard);
+    if (result == 1) {
+      host_.ClearNotice(kNoticeKeyboardSettingNotTaken);
+    } else {
+      host_.ShowNotice(kNoticeKeyboardSettingNotTaken);
+    }
+    keyboard->SaveProfile();
+    return result;
+  }
+  COrvaneMouseDevice* mouse = AsMouse(device);
+  if (mouse == nullptr) return 0;
   // The device first: the block is built from the profile model, and the file's atomic write
   // (with its flush to disk) then no longer delays the mouse.
   // A mouse that does not take the block is said so; the profile keeps the value, and the next
   // change sends the whole block again.
   const uint32_t linkFailures = mouse->Protocol().LinkFailures();
-  if (WriteSettings(*mouse) == 1) {
+  const int result = WriteSettings(*mouse);
+  if (result == 1) {
     host_.ClearNotice(kNoticeSettingNotTaken);
     host_.ClearNotice(kNoticeMouseOutOfReach);
   } else {
@@ -282,6 +304,7 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
                                                                       : kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
+  return result;
 }
 
 void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Match& match) {
@@ -303,15 +326,7 @@ void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Matc
     case Op::RepeatDelay: changed = keyboard->ApplyRepeatDelay(n); break;
     default: return;
   }
-  if (!changed) return;
-  // The repeat rate and delay live in the profile only; the keyboard gets the whole block
-  // again all the same (it carries them nowhere).
-  if (WriteSettings(*keyboard) == 1) {
-    host_.ClearNotice(kNoticeKeyboardSettingNotTaken);
-  } else {
-    host_.ShowNotice(kNoticeKeyboardSettingNotTaken);
-  }
-  keyboard->SaveProfile();
+  if (changed) CommitSettings(*keyboard);
 }
 
 void DeviceRouteActions::RunHeadsetAudio(COrvaneUSBDevice& device, const Match& match) {

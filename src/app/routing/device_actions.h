@@ -84,6 +84,15 @@ class DeviceRouteActions {
   // The delayed profile switch: the panel's choice becomes the device's profile, which is
   // loaded, shown and written; then macros and keys.
   void RunProfileSwitch();
+  // The same switch on device, whose panel has chosen its profile already.
+  void SwitchProfile(COrvaneUSBDevice& device);
+
+  // The end of a settings edit (the mouse's or keyboard's settings block changed in the
+  // profile model): the device written, the notice bar told, the profile saved. The result of
+  // the write (1 taken).
+  int CommitSettings(COrvaneUSBDevice& device);
+
+  LightRouteActions& Lights() { return lights_; }
 
  private:
   void Import(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
