@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,23 @@ constexpr int kScreenshotDelayMs = 900;
 constexpr int kOpenDelayMs = 300;
 
 void Fail(const std::string& why) { std::fprintf(stderr, "whz04: %s\n", why.c_str()); }
+
+// How long a start waits for a holder of the lock that does not answer (a scripting
+// sub-command working without a window: at most a few seconds).
+constexpr int kLockWaitMs = 15000;
+constexpr int kLockPollMs = 50;
+
+// The lock once its holder has let it go; null when it still holds it after kLockWaitMs.
+std::unique_ptr<SingleInstance> WaitForInstanceLock() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kLockWaitMs) {
+    auto instance = std::make_unique<SingleInstance>();
+    if (instance->Acquire() != SingleInstance::Role::Second) return instance;
+    QThread::msleep(kLockPollMs);
+  }
+  return nullptr;
+}
 
 // Opens the window --open names once the main window has been fitted to its screen.
 void OpenNamedWindow(CMainWnd& window, const std::string& name) {
@@ -81,10 +99,15 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A screenshot run is a report: it neither takes nor asks the running instance.
-  SingleInstance instance;
-  if (commandLine.screenshot.empty() && instance.Acquire() == SingleInstance::Role::Second) {
-    if (!instance.RequestActivation()) Fail("another instance runs but did not answer");
-    return 0;
+  auto instance = std::make_unique<SingleInstance>();
+  if (commandLine.screenshot.empty() && instance->Acquire() == SingleInstance::Role::Second) {
+    if (instance->RequestActivation()) return 0;
+    // A scripting sub-command holds the lock while it works without a window; it ends soon.
+    instance = WaitForInstanceLock();
+    if (instance == nullptr) {
+      Fail("another instance runs but did not answer");
+      return 0;
+    }
   }
 
   PrivateFonts fonts;
@@ -119,7 +142,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   }
   window->CenterWindow();
   DebugLog("start: window built %lld ms", static_cast<long long>(clock.elapsed()));
-  instance.Listen([&](const std::string&) { window->BringToFront(); });
+  instance->Listen([&](const std::string&) { window->BringToFront(); });
 
   AppBusBridge::Handlers bus;
   bus.lightControl = [&](int w, int l) { window->OnLightControlHandOver(w, l); };
