@@ -12,6 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -291,8 +292,13 @@ TEST_F(ScriptBusTest, RefusedCallsNameTheErrorAndChangeNothing) {
   EXPECT_EQ(FileText(home_.filePath("data").toStdString() + "/WHZ04/mouse/ProfileList.ini"), list);
   EXPECT_EQ(Settings(simMouse_), mouseMemory);
   EXPECT_EQ(Settings(simKeyboard_), keyboardMemory);
-  EXPECT_TRUE(Frames(simMouse_).empty());
-  EXPECT_TRUE(Frames(simKeyboard_).empty());
+  // (The devices' own reads may come meanwhile; nothing may be written.)
+  constexpr uint8_t kWrites[] = {frame::kWriteSettings, frame::kWriteKeyTable, frame::kWriteKeyLightBlock,
+                                 frame::kWriteMacroMemory, frame::kWriteShootMemory};
+  for (const auto& device : {simMouse_, simKeyboard_})
+    for (const SimFrameRecord& f : Frames(device))
+      EXPECT_EQ(std::find(std::begin(kWrites), std::end(kWrites), f.command), std::end(kWrites))
+          << "command " << int(f.command) << " sent";
   for (const std::string& seen : signals_.seen) EXPECT_EQ(seen.rfind("SettingsChanged", 0), std::string::npos) << seen;
 }
 
@@ -346,6 +352,32 @@ TEST_F(ScriptBusTest, OtherProgramsSeeChangesAndDevicesComingAndGoing) {
   window_->WakeDiscovery();
   EXPECT_TRUE(Saw("DeviceAdded:keyboard"));
   ExpectOk(Call("GetSettings", {"keyboard"}));
+}
+
+// The interface other programs introspect is the one docs/dbus-interface.xml documents.
+TEST_F(ScriptBusTest, IntrospectionMatchesTheDocumentedInterface) {
+  auto element = [](const std::string& xml) {
+    const size_t begin = xml.find("<interface name=\"io.whz04.Devices\">");
+    const size_t end = xml.find("</interface>", begin);
+    std::string out;
+    if (begin == std::string::npos || end == std::string::npos) return out;
+    std::istringstream lines(xml.substr(begin, end - begin));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t first = line.find_first_not_of(' ');
+      if (first != std::string::npos) out += line.substr(first) + "\n";
+    }
+    return out;
+  };
+  const QDBusMessage reply = [&] {
+    QDBusMessage call = QDBusMessage::createMethodCall(kBusService, kBusPath, "org.freedesktop.DBus.Introspectable",
+                                                       "Introspect");
+    QDBusPendingCallWatcher watcher(peers_[0].asyncCall(call));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.isFinished(); }, 10000));
+    return watcher.reply();
+  }();
+  const std::string live = element(reply.arguments().value(0).toString().toStdString());
+  ASSERT_FALSE(live.empty());
+  EXPECT_EQ(live, element(FileText(WHZ04_SOURCE_DIR "/docs/dbus-interface.xml")));
 }
 
 }  // namespace

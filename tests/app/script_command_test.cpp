@@ -93,6 +93,10 @@ TEST(ScriptCommand, WrongLinesSayWhatIsWrong) {
       {"profile mouse import", "needs FILE"},
       {"profile mouse rename a b", "not 'rename'"},
   };
+  const std::vector<std::vector<std::string>> emptyWords = {
+      {"get", ""}, {"light", "mouse", ""}, {"profile", "mouse", "use", ""}, {"profile", "mouse", "import", ""}};
+  for (const auto& args : emptyWords)
+    EXPECT_NE(ParseScriptCommand(args).error.find("empty argument"), std::string::npos) << args[0];
   for (const auto& [line, says] : cases) {
     const ScriptCommand c = ParseScriptCommand(Words(line));
     EXPECT_NE(c.error.find(says), std::string::npos) << line << " -> " << c.error;

@@ -99,6 +99,8 @@ class Parser {
     if (sub == "devices") return Expect(1, ScriptVerb::Devices);
     if (words_.size() < 2) return Fail("'" + sub + "' needs a device");
     cmd_.device = words_[1];
+    for (size_t i = 1; i < words_.size(); ++i)
+      if (words_[i].empty()) return Fail("an empty argument to '" + sub + "'");
     if (sub == "get") return Expect(2, ScriptVerb::Get);
     if (sub == "set") return ParseSet();
     if (sub == "light") return ParseLight();
