@@ -12,6 +12,7 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "app/routing/device_actions.h"
 #include "app/skin_loading.h"
 #include "app/script/script_bus.h"
 #include "app/script/script_service.h"
@@ -156,11 +157,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   AppBusBridge bridge(bus);
   ScriptService scripts(*window);
   auto* scriptBus = new ScriptBusAdaptor(&bridge, scripts, QDBusConnection::sessionBus());
-  scripts.SetChangeListener([scriptBus](const std::string& device) { scriptBus->AnnounceSettingsChanged(device); });
-  window->SetDeviceChangeListener([scriptBus](COrvaneUSBDevice& device, CMainWnd::DeviceChange change) {
-    if (change == CMainWnd::DeviceChange::Ready) scriptBus->AnnounceDeviceAdded(ScriptDeviceName(device));
-    else scriptBus->AnnounceDeviceRemoved(ScriptDeviceName(device));
-  });
+  AnnounceScriptSignals(*window, scripts, *scriptBus);
   if (commandLine.screenshot.empty() && bridge.Start()) {
     window->SetLightControlAnnouncer([&](int w, int l) { bridge.AnnounceLightControl(w, l); });
     bridge.AnnounceLightControl(1, 1);
@@ -170,6 +167,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
 
   const int loopResult = QApplication::exec();
   window->SetDeviceChangeListener(nullptr);
+  window->Actions().SetEditListener(nullptr);
   window.reset();  // threads and timers stopped before the widget tree goes
   DebugLog("program ends (%d)", loopResult);
   return exitCode != 0 ? exitCode : loopResult;

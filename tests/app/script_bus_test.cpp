@@ -18,6 +18,7 @@
 
 #include "../ui/ui_test_main.h"
 #include "app/main_window.h"
+#include "app/routing/device_actions.h"
 #include "app/script/script_bus.h"
 #include "app/script/script_service.h"
 #include "controls/custom_controls.h"
@@ -89,11 +90,7 @@ class ScriptBusTest : public ::testing::Test {
     service_ = std::make_unique<ScriptService>(*window_);
     bridge_ = std::make_unique<AppBusBridge>(AppBusBridge::Handlers{});
     adaptor_ = new ScriptBusAdaptor(bridge_.get(), *service_, QDBusConnection::sessionBus());
-    service_->SetChangeListener([this](const std::string& d) { adaptor_->AnnounceSettingsChanged(d); });
-    window_->SetDeviceChangeListener([this](COrvaneUSBDevice& d, CMainWnd::DeviceChange change) {
-      if (change == CMainWnd::DeviceChange::Ready) adaptor_->AnnounceDeviceAdded(ScriptDeviceName(d));
-      else adaptor_->AnnounceDeviceRemoved(ScriptDeviceName(d));
-    });
+    AnnounceScriptSignals(*window_, *service_, *adaptor_);
     ASSERT_TRUE(bridge_->Start());
     for (const char* name : {"peer", "peer2"}) {
       peers_.push_back(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name));
@@ -340,6 +337,18 @@ TEST_F(ScriptBusTest, TwoScriptsNeverInterleaveTheirDeviceSessions) {
 TEST_F(ScriptBusTest, OtherProgramsSeeChangesAndDevicesComingAndGoing) {
   ExpectOk(Call("SetPollingRate", {"mouse", 500}));
   EXPECT_TRUE(Saw("SettingsChanged:mouse"));
+
+  // An edit in the window: the mouse page's polling option.
+  signals_.seen.clear();
+  if (auto* option = Control<COptionUI>(mouse_, "polling_rate_option_1", "Option")) option->Selected(true);
+  window_->Actions().Run(route::Match{route::Op::PollingRate, 1}, mouse_);
+  EXPECT_TRUE(Saw("SettingsChanged:mouse"));
+  EXPECT_EQ(Settings(simMouse_)[mm::kPollingRateAt], 1);
+  // Showing another function page changes nothing and says nothing.
+  signals_.seen.clear();
+  window_->Actions().Run(route::Match{route::Op::FunctionTab, -1, 1}, mouse_);
+  QTest::qWait(200);
+  EXPECT_EQ(std::count(signals_.seen.begin(), signals_.seen.end(), "SettingsChanged:mouse"), 0);
 
   simKeyboard_->Unplug();
   window_->WakeDiscovery();

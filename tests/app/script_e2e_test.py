@@ -140,11 +140,11 @@ ERRORS = [
 ]
 
 
-def check_errors(e):
+def check_errors(e, cases):
     with open(os.path.join(e.work, "not_a_profile.json"), "w") as f:
         f.write('{"profilename": 3}')
     before = e.state()
-    for args, code, says in ERRORS:
+    for args, code, says in cases:
         got, out, err = e.run(*args)
         assert got == code, f"{args}: exit {got}, not {code}: {err}"
         assert says in err, f"{args}: {err!r}"
@@ -193,13 +193,13 @@ def main():
 
         # No program running: each command does the work itself.
         check_sub_commands(e, 1600, 500, "ff0000")
-        check_errors(e)
+        check_errors(e, ERRORS[:3])  # the whole table below, with the program (same service)
         check_together(e)
 
         # The program running: the commands go to it, and it writes the same memory and files.
         program = start_program(e)
         check_sub_commands(e, 2400, 250, "00ff00")
-        check_errors(e)
+        check_errors(e, ERRORS)
         check_together(e)
         program.send_signal(signal.SIGTERM)
         program.wait(timeout=30)

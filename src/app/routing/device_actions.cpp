@@ -1,5 +1,7 @@
 #include "app/routing/device_actions.h"
 
+#include <algorithm>
+
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/headset/orvane_ri6533_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
@@ -34,6 +36,13 @@ bool IsProfileFile(const std::string& path) {
          document.isMember("profileUUID");
 }
 
+// Operations that only show something (or start an edit that runs later).
+constexpr Op kViewOnlyOps[] = {Op::ProfileMenuToggle, Op::ProfileChosen, Op::ProfileExport, Op::FunctionTab,
+                               Op::KeySelect,         Op::DpiSliderDrag, Op::SettingsPage,  Op::RepeatReset,
+                               Op::DesktopSettings};
+
+bool IsEdit(Op op) { return std::find(std::begin(kViewOnlyOps), std::end(kViewOnlyOps), op) == std::end(kViewOnlyOps); }
+
 }  // namespace
 
 bool DeviceRouteActions::Route(const std::string& type, const std::string& name) {
@@ -45,6 +54,11 @@ bool DeviceRouteActions::Route(const std::string& type, const std::string& name)
 }
 
 void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
+  RunOn(match, device);
+  if (device != nullptr && edited_ && IsEdit(match.op)) edited_(*device);
+}
+
+void DeviceRouteActions::RunOn(const Match& match, COrvaneUSBDevice* device) {
   if (match.op == Op::DesktopSettings) return OpenDesktopSettings(match.index);
   if (device == nullptr) return;
   CDeviceProfileUI* panel = ProfilePanelOf(*device);
@@ -138,7 +152,10 @@ bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
 }
 
 void DeviceRouteActions::RunProfileSwitch() {
-  if (COrvaneUSBDevice* device = host_.SelectedDevice()) SwitchProfile(*device);
+  COrvaneUSBDevice* device = host_.SelectedDevice();
+  if (device == nullptr) return;
+  SwitchProfile(*device);
+  if (edited_) edited_(*device);
 }
 
 void DeviceRouteActions::SwitchProfile(COrvaneUSBDevice& device) {

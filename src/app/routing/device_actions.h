@@ -8,8 +8,8 @@
 //
 // Lighting operations are the lighting panel's handlers (light_actions.h).
 
+#include <functional>
 #include <string>
-
 #include <vector>
 
 #include "app/routing/light_actions.h"
@@ -94,7 +94,12 @@ class DeviceRouteActions {
 
   LightRouteActions& Lights() { return lights_; }
 
+  // Told after an operation that edits a device or its profiles ran on it (every operation
+  // but those that only show something, and the delayed profile switch when it runs).
+  void SetEditListener(std::function<void(COrvaneUSBDevice&)> listener) { edited_ = std::move(listener); }
+
  private:
+  void RunOn(const route::Match& match, COrvaneUSBDevice* device);
   void Import(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
   void Export(CDeviceProfileUI& panel);
   void Reset(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
@@ -117,6 +122,7 @@ class DeviceRouteActions {
 
   IRouteHost& host_;
   LightRouteActions lights_;
+  std::function<void(COrvaneUSBDevice&)> edited_;
 };
 
 }  // namespace whz

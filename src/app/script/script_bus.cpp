@@ -2,6 +2,12 @@
 
 #include <json/writer.h>
 
+#include <QWidget>
+
+#include "app/main_window.h"
+#include "app/routing/device_actions.h"
+#include "app/script/script_service.h"
+
 namespace whz {
 namespace {
 
@@ -14,6 +20,16 @@ QString Compact(const Json::Value& v) {
 }
 
 }  // namespace
+
+void AnnounceScriptSignals(CMainWnd& window, ScriptService& service, ScriptBusAdaptor& adaptor) {
+  service.SetChangeListener([&adaptor](const std::string& device) { adaptor.AnnounceSettingsChanged(device); });
+  window.Actions().SetEditListener(
+      [&adaptor](COrvaneUSBDevice& device) { adaptor.AnnounceSettingsChanged(ScriptDeviceName(device)); });
+  window.SetDeviceChangeListener([&adaptor](COrvaneUSBDevice& device, CMainWnd::DeviceChange change) {
+    if (change == CMainWnd::DeviceChange::Ready) adaptor.AnnounceDeviceAdded(ScriptDeviceName(device));
+    else adaptor.AnnounceDeviceRemoved(ScriptDeviceName(device));
+  });
+}
 
 QVariantMap LightOptionsToMap(const LightRequest& l) {
   QVariantMap map;

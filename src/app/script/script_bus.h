@@ -114,6 +114,15 @@ class ScriptBusAdaptor : public QDBusAbstractAdaptor {
   QDBusConnection bus_;
 };
 
+class CMainWnd;
+class ScriptService;
+
+// Sends the adaptor's signals for the window's devices: DeviceAdded when one has read itself
+// after an attach, DeviceRemoved when one is lost, SettingsChanged after a change by the
+// service or by an edit in the window. Undo with window.SetDeviceChangeListener(nullptr) and
+// window.Actions().SetEditListener(nullptr) before the adaptor goes.
+void AnnounceScriptSignals(CMainWnd& window, ScriptService& service, ScriptBusAdaptor& adaptor);
+
 // The lighting options of SetLighting as a{sv}: "brightness" (i), "speed" (i), "direction"
 // (s), "colour" (s), "multicolour" (b); and back. Keys not listed are refused by the reader
 // (false, with the key in *bad).
