@@ -445,6 +445,9 @@ ScriptResult ScriptService::ImportProfile(const std::string& name, const std::st
   const ProfileResult result = panel->ImportProfile(path);
   if (result.status == ProfileStatus::InvalidFile)
     return ScriptResult::Error(ScriptStatus::NotAProfile, "'" + path + "' is not a profile file");
+  if (result.status == ProfileStatus::LimitReached)
+    return OutOfRange("profile count", CProfileStore::kMaxProfiles + 1,
+                      "at most " + std::to_string(CProfileStore::kMaxProfiles) + " profiles");
   if (!result.ok() || result.index < 0 || result.index >= panel->GetStore()->Count())
     return ScriptResult::Error(ScriptStatus::FileError, "the profile list cannot be written");
   Json::Value out;
