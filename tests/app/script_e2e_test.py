@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The scripting sub-commands of the real program over the demo devices, run on a private
 session bus (the test is started by dbus-run-session) with temporary user folders and Qt's
-offscreen platform: every sub-command without a program running (the command works headless)
+offscreen platform: a start that waits for a command holding the lock; every sub-command without a program running (the command works headless)
 and with one running (the command goes over the bus), each change checked in the simulated
 device's memory file and in the profile file; the refused commands as one table (exit code,
 message, nothing changed); two commands at once (no change lost)."""
+import fcntl
 import glob
 import hashlib
 import json
@@ -166,9 +167,22 @@ def check_together(e):
     assert stage_x(memory, 1) * 5 == stage_x(memory, 4), "one change was lost in the device"
 
 
-def start_program(e):
-    program = subprocess.Popen([BIN, "--demo", "--hidden"], env=e.env, cwd=e.work,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def check_start_waits_for_a_script(e):
+    """A start that finds the lock held by a process that does not answer (a command working
+    without a window) waits for it instead of ending."""
+    folder = os.path.join(e.env["XDG_RUNTIME_DIR"], "WHZ04")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    with open(os.path.join(folder, "WHZ04.lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        program = subprocess.Popen([BIN, "--demo", "--hidden"], env=e.env, cwd=e.work,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(5)  # longer than a start waits for an answer of the lock's holder
+        assert program.poll() is None, "the start gave up while a script held the lock"
+    return program
+
+
+def start_program(e, program):
+    """Waits until the started program serves its devices over the bus."""
     deadline = time.time() + 30
     code, out, err = None, "", ""
     while time.time() < deadline:
@@ -197,7 +211,7 @@ def main():
         check_together(e)
 
         # The program running: the commands go to it, and it writes the same memory and files.
-        program = start_program(e)
+        program = start_program(e, check_start_waits_for_a_script(e))
         check_sub_commands(e, 2400, 250, "00ff00")
         check_errors(e, ERRORS)
         check_together(e)
