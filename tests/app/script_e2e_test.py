@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The scripting sub-commands of the real program over the demo devices, run on a private
 session bus (the test is started by dbus-run-session) with temporary user folders and Qt's
-offscreen platform: a start that waits for a command holding the lock; every sub-command without a program running (the command works headless)
+offscreen platform: every sub-command without a program running (the command works headless)
 and with one running (the command goes over the bus), each change checked in the simulated
 device's memory file and in the profile file; the refused commands as one table (exit code,
-message, nothing changed); two commands at once (no change lost)."""
+message, nothing changed); two commands at once (no change lost); a start that finds the lock
+held by a command working headless waits for it."""
 import fcntl
 import glob
 import hashlib
