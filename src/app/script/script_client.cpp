@@ -2,18 +2,17 @@
 
 #include <json/reader.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QThread>
 #include <QElapsedTimer>
+#include <QThread>
 #include <filesystem>
 #include <iostream>
-#include <memory>
 #include <sstream>
-#include <unistd.h>
 
-#include "app/demo.h"
 #include "app/script/script_bus.h"
 #include "app/script/script_local.h"
 #include "platform/os/app_bus.h"
