@@ -142,6 +142,15 @@ def main():
     write("update_files", "date", doc({"updatelasttime": {"value": "2024-5-7"}}))
     write("update_files", "config", doc({"api_base": "http://127.0.0.1/api/", "vendor_page": "https://x/"}))
 
+    for name, line in {"devices": ["--json", "devices"], "dpi": ["set", "mouse", "dpi", "2=1600", "5=26000"],
+                       "stage": ["--demo", "set", "mouse", "stage", "2"],
+                       "polling": ["set", "keyboard", "polling", "1000"],
+                       "light": ["light", "keyboard", "breathing", "--zone=logo", "--colour", "ff0000",
+                                 "--brightness", "4", "--speed", "0", "--direction", "left", "--multicolour"],
+                       "profile": ["profile", "mouse", "export", "FPS", "~/fps.json"],
+                       "odd": ["profile", "mouse", "use", "--", "--help", "+-1", "=", ""]}.items():
+        write("script_args", name, "\n".join(line).encode())
+
     config = open(os.path.join(top, "resources/DefaultData/Language.config"), "rb").read()
     lang = open(os.path.join(top, "resources/skin/lang/lan_en.xml"), "rb").read()
     write("language_files", "factory", config + SEP + lang[:4000])

@@ -41,6 +41,7 @@ factory_files() {
 dictionary() {
   case "$1" in
     hid_descriptor|event_report) echo "$top/fuzz/dict/hid.dict" ;;
+    script_args) echo "$top/fuzz/dict/script.dict" ;;
     command_channel|status_poll|mouse_settings) ;;
     *) echo "$top/fuzz/dict/json.dict" ;;
   esac

@@ -132,6 +132,12 @@ std::string UsageText() {
          "  -h, --help        show this help and exit\n"
          "  --version         show the version and exit\n"
          "\n"
+         "\n"
+         "Scripting sub-commands (each with --help; see the scripting page of the docs):\n"
+         "  whz04 devices | get DEVICE | set DEVICE dpi|stage|polling VALUE...\n"
+         "  whz04 light DEVICE MODE [--colour RRGGBB --brightness N ...]\n"
+         "  whz04 profile DEVICE list | use NAME | export NAME FILE | import FILE\n"
+         "\n"
          "Set WHZ04_DEBUG=1 for diagnostic lines on stderr.\n";
 }
 

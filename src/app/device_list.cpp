@@ -125,6 +125,9 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
   item->SetDevice(device);
   item->SetVisible(false);
   devices_.push_back({device, item, power});
+  item->SetReadyHandler([this, device] {
+    if (deviceChange_) deviceChange_(*device, DeviceChange::Ready);
+  });
   return true;
 }
 
@@ -229,6 +232,7 @@ void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
       if (editingState_ == 0 && editingStateListener_) SetEditingState(1, true);
     }
     ShowSelectorItem(e.item, false, false);
+    if (deviceChange_) deviceChange_(*e.device, DeviceChange::Removed);
     if (wasSelected) {
       e.item->SetSelected(false);
       for (CDeviceOptionUI* other : Items()) {

@@ -7,10 +7,14 @@
 #include "app/demo.h"
 #include "app/install_rule_command.h"
 #include "app/list_command.h"
+#include "app/script/script_client.h"
+#include "app/script/script_command.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
-  const whz::CommandLine cl = whz::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (whz::IsScriptCommand(args)) return whz::RunScriptCommandLine(argc, argv, args);
+  const whz::CommandLine cl = whz::ParseCommandLine(args);
   if (!cl.error.empty()) {
     std::cerr << "whz04: " << cl.error << "\nTry 'whz04 --help'.\n";
     return 2;

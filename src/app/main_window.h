@@ -129,6 +129,13 @@ class CMainWnd : public WindowImplBase,
 
   // --- Device list
   const std::vector<DeviceEntry>& Devices() const { return devices_; }
+  // The operations of the device pages (the scripting interface runs its edits through them).
+  DeviceRouteActions& Actions() { return *deviceActions_; }
+  // Told when a device has read itself after an attach (ready for edits) and when it is lost.
+  enum class DeviceChange { Ready, Removed };
+  void SetDeviceChangeListener(std::function<void(COrvaneUSBDevice&, DeviceChange)> listener) {
+    deviceChange_ = std::move(listener);
+  }
   // The device of the visible, selected item; null when there is none.
   COrvaneUSBDevice* GetSelectedDevice() const;
   CDeviceOptionUI* GetSelectedItem() const;
@@ -305,6 +312,7 @@ class CMainWnd : public WindowImplBase,
   std::unique_ptr<QMenu> trayMenu_;
   std::function<void(int, int)> announce_;
   std::function<void(int, bool)> editingStateListener_;
+  std::function<void(COrvaneUSBDevice&, DeviceChange)> deviceChange_;
   std::map<uint32_t, MessageHandler> messageHandlers_;
   std::map<std::string, std::function<void()>> menuHandlers_;
   std::map<uint32_t, std::function<void()>> timerHandlers_;

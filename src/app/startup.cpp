@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,10 @@
 #include "app/fonts.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "app/routing/device_actions.h"
+#include "app/skin_loading.h"
+#include "app/script/script_bus.h"
+#include "app/script/script_service.h"
 #include "windows/about_wnd.h"
 #include "windows/set_wnd.h"
 #include "windows/skin_frame.h"
@@ -36,23 +41,21 @@ constexpr int kOpenDelayMs = 300;
 
 void Fail(const std::string& why) { std::fprintf(stderr, "whz04: %s\n", why.c_str()); }
 
-bool LoadSkin() {
-  const std::string folder = ResourceFolder("skin");
-  CResourceManager& resources = CResourceManager::GetInstance();
-  resources.SetSkinFolder(folder);
-  if (!resources.LoadResourceIndex("res.xml")) {
-    Fail("cannot read the skin index res.xml in '" + folder + "' (is the skin folder installed?)");
-    return false;
+// How long a start waits for a holder of the lock that does not answer (a scripting
+// sub-command working without a window: at most a few seconds).
+constexpr int kLockWaitMs = 15000;
+constexpr int kLockPollMs = 50;
+
+// The lock once its holder has let it go; null when it still holds it after kLockWaitMs.
+std::unique_ptr<SingleInstance> WaitForInstanceLock() {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kLockWaitMs) {
+    auto instance = std::make_unique<SingleInstance>();
+    if (instance->Acquire() != SingleInstance::Role::Second) return instance;
+    QThread::msleep(kLockPollMs);
   }
-  if (resources.FindSkinUiFile(mainwnd::kMainSkin).empty()) {
-    Fail(std::string("the skin folder '") + folder + "' has no main window skin " + mainwnd::kMainSkin);
-    return false;
-  }
-  RegisterCustomControls();
-  RegisterDeviceControls();
-  RegisterSelectorControls();
-  RegisterDeviceProfileControl();
-  return true;
+  return nullptr;
 }
 
 // Opens the window --open names once the main window has been fitted to its screen.
@@ -97,10 +100,15 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   // A screenshot run is a report: it neither takes nor asks the running instance.
-  SingleInstance instance;
-  if (commandLine.screenshot.empty() && instance.Acquire() == SingleInstance::Role::Second) {
-    if (!instance.RequestActivation()) Fail("another instance runs but did not answer");
-    return 0;
+  auto instance = std::make_unique<SingleInstance>();
+  if (commandLine.screenshot.empty() && instance->Acquire() == SingleInstance::Role::Second) {
+    if (instance->RequestActivation()) return 0;
+    // A scripting sub-command holds the lock while it works without a window; it ends soon.
+    instance = WaitForInstanceLock();
+    if (instance == nullptr) {
+      Fail("another instance runs but did not answer");
+      return 0;
+    }
   }
 
   PrivateFonts fonts;
@@ -109,7 +117,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   fonts.Load(fontFolder.substr(0, fontFolder.size() - std::string("Font/").size()));
   MapSkinFontFaces(fonts);
   DebugLog("start: fonts %lld ms", static_cast<long long>(clock.elapsed()));
-  if (!LoadSkin()) return 1;
+  if (!LoadSkinAndControls()) return 1;
   DebugLog("start: skin %lld ms", static_cast<long long>(clock.elapsed()));
 
   int exitCode = 0;
@@ -135,7 +143,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   }
   window->CenterWindow();
   DebugLog("start: window built %lld ms", static_cast<long long>(clock.elapsed()));
-  instance.Listen([&](const std::string&) { window->BringToFront(); });
+  instance->Listen([&](const std::string&) { window->BringToFront(); });
 
   AppBusBridge::Handlers bus;
   bus.lightControl = [&](int w, int l) { window->OnLightControlHandOver(w, l); };
@@ -147,6 +155,9 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
     window->PostMessage(RegisterWindowMessage(mainwnd::kUpdaterMessageName), static_cast<UiWParam>(w), l);
   };
   AppBusBridge bridge(bus);
+  ScriptService scripts(*window);
+  auto* scriptBus = new ScriptBusAdaptor(&bridge, scripts, QDBusConnection::sessionBus());
+  AnnounceScriptSignals(*window, scripts, *scriptBus);
   if (commandLine.screenshot.empty() && bridge.Start()) {
     window->SetLightControlAnnouncer([&](int w, int l) { bridge.AnnounceLightControl(w, l); });
     bridge.AnnounceLightControl(1, 1);
@@ -155,6 +166,8 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
   if (commandLine.screenshot.empty()) power.Start();
 
   const int loopResult = QApplication::exec();
+  window->SetDeviceChangeListener(nullptr);
+  window->Actions().SetEditListener(nullptr);
   window.reset();  // threads and timers stopped before the widget tree goes
   DebugLog("program ends (%d)", loopResult);
   return exitCode != 0 ? exitCode : loopResult;

@@ -1,5 +1,7 @@
 #include "app/routing/device_actions.h"
 
+#include <algorithm>
+
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/headset/orvane_ri6533_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
@@ -34,6 +36,13 @@ bool IsProfileFile(const std::string& path) {
          document.isMember("profileUUID");
 }
 
+// Operations that only show something (or start an edit that runs later).
+constexpr Op kViewOnlyOps[] = {Op::ProfileMenuToggle, Op::ProfileChosen, Op::ProfileExport, Op::FunctionTab,
+                               Op::KeySelect,         Op::DpiSliderDrag, Op::SettingsPage,  Op::RepeatReset,
+                               Op::DesktopSettings};
+
+bool IsEdit(Op op) { return std::find(std::begin(kViewOnlyOps), std::end(kViewOnlyOps), op) == std::end(kViewOnlyOps); }
+
 }  // namespace
 
 bool DeviceRouteActions::Route(const std::string& type, const std::string& name) {
@@ -45,6 +54,11 @@ bool DeviceRouteActions::Route(const std::string& type, const std::string& name)
 }
 
 void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
+  RunOn(match, device);
+  if (device != nullptr && edited_ && IsEdit(match.op)) edited_(*device);
+}
+
+void DeviceRouteActions::RunOn(const Match& match, COrvaneUSBDevice* device) {
   if (match.op == Op::DesktopSettings) return OpenDesktopSettings(match.index);
   if (device == nullptr) return;
   CDeviceProfileUI* panel = ProfilePanelOf(*device);
@@ -139,16 +153,22 @@ bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
 
 void DeviceRouteActions::RunProfileSwitch() {
   COrvaneUSBDevice* device = host_.SelectedDevice();
-  CDeviceProfileUI* panel = device == nullptr ? nullptr : ProfilePanelOf(*device);
+  if (device == nullptr) return;
+  SwitchProfile(*device);
+  if (edited_) edited_(*device);
+}
+
+void DeviceRouteActions::SwitchProfile(COrvaneUSBDevice& device) {
+  CDeviceProfileUI* panel = ProfilePanelOf(device);
   if (panel == nullptr) return;
   panel->ChooseProfile(panel->GetChosenIndex(), false);
-  device->SetProfileId(panel->GetChosenUuid());
-  device->LoadProfile();
-  device->ValidateMacroBindings();
-  device->RefreshView();
-  WriteSettings(*device);
-  DownloadMacrosWithMessage(*device);
-  device->WriteKeyAssignments();  // keys bound to macros stay as they were after a failure
+  device.SetProfileId(panel->GetChosenUuid());
+  device.LoadProfile();
+  device.ValidateMacroBindings();
+  device.RefreshView();
+  WriteSettings(device);
+  DownloadMacrosWithMessage(device);
+  device.WriteKeyAssignments();  // keys bound to macros stay as they were after a failure
 }
 
 void DeviceRouteActions::Import(COrvaneUSBDevice&, CDeviceProfileUI& panel) {
@@ -266,13 +286,32 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
     case Op::WheelLines: changed = mouse->ApplyWheelLines(); break;
     default: return;
   }
-  if (!changed) return;
+  if (changed) CommitSettings(*mouse);
+}
+
+int DeviceRouteActions::CommitSettings(COrvaneUSBDevice& device) {
+  COrvaneKeyboardDevice* keyboard = AsKeyboard(device);
+  if (keyboard != nullptr) {
+    // The repeat rate and delay live in the profile only; the keyboard gets the whole block
+    // again all the same (it carries them nowhere).
+    const int result = WriteSettings(*keyboard);
+    if (result == 1) {
+      host_.ClearNotice(kNoticeKeyboardSettingNotTaken);
+    } else {
+      host_.ShowNotice(kNoticeKeyboardSettingNotTaken);
+    }
+    keyboard->SaveProfile();
+    return result;
+  }
+  COrvaneMouseDevice* mouse = AsMouse(device);
+  if (mouse == nullptr) return 0;
   // The device first: the block is built from the profile model, and the file's atomic write
   // (with its flush to disk) then no longer delays the mouse.
   // A mouse that does not take the block is said so; the profile keeps the value, and the next
   // change sends the whole block again.
   const uint32_t linkFailures = mouse->Protocol().LinkFailures();
-  if (WriteSettings(*mouse) == 1) {
+  const int result = WriteSettings(*mouse);
+  if (result == 1) {
     host_.ClearNotice(kNoticeSettingNotTaken);
     host_.ClearNotice(kNoticeMouseOutOfReach);
   } else {
@@ -282,6 +321,7 @@ void DeviceRouteActions::RunMouseSetting(COrvaneUSBDevice& device, const Match& 
                                                                       : kNoticeSettingNotTaken);
   }
   mouse->SaveProfile();
+  return result;
 }
 
 void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Match& match) {
@@ -303,15 +343,7 @@ void DeviceRouteActions::RunKeyboardSetting(COrvaneUSBDevice& device, const Matc
     case Op::RepeatDelay: changed = keyboard->ApplyRepeatDelay(n); break;
     default: return;
   }
-  if (!changed) return;
-  // The repeat rate and delay live in the profile only; the keyboard gets the whole block
-  // again all the same (it carries them nowhere).
-  if (WriteSettings(*keyboard) == 1) {
-    host_.ClearNotice(kNoticeKeyboardSettingNotTaken);
-  } else {
-    host_.ShowNotice(kNoticeKeyboardSettingNotTaken);
-  }
-  keyboard->SaveProfile();
+  if (changed) CommitSettings(*keyboard);
 }
 
 void DeviceRouteActions::RunHeadsetAudio(COrvaneUSBDevice& device, const Match& match) {

@@ -8,8 +8,8 @@
 //
 // Lighting operations are the lighting panel's handlers (light_actions.h).
 
+#include <functional>
 #include <string>
-
 #include <vector>
 
 #include "app/routing/light_actions.h"
@@ -84,8 +84,22 @@ class DeviceRouteActions {
   // The delayed profile switch: the panel's choice becomes the device's profile, which is
   // loaded, shown and written; then macros and keys.
   void RunProfileSwitch();
+  // The same switch on device, whose panel has chosen its profile already.
+  void SwitchProfile(COrvaneUSBDevice& device);
+
+  // The end of a settings edit (the mouse's or keyboard's settings block changed in the
+  // profile model): the device written, the notice bar told, the profile saved. The result of
+  // the write (1 taken).
+  int CommitSettings(COrvaneUSBDevice& device);
+
+  LightRouteActions& Lights() { return lights_; }
+
+  // Told after an operation that edits a device or its profiles ran on it (every operation
+  // but those that only show something, and the delayed profile switch when it runs).
+  void SetEditListener(std::function<void(COrvaneUSBDevice&)> listener) { edited_ = std::move(listener); }
 
  private:
+  void RunOn(const route::Match& match, COrvaneUSBDevice* device);
   void Import(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
   void Export(CDeviceProfileUI& panel);
   void Reset(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
@@ -108,6 +122,7 @@ class DeviceRouteActions {
 
   IRouteHost& host_;
   LightRouteActions lights_;
+  std::function<void(COrvaneUSBDevice&)> edited_;
 };
 
 }  // namespace whz

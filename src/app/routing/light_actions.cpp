@@ -43,13 +43,21 @@ void LightRouteActions::Edit(COrvaneUSBDevice& device, int tab, bool leavesSync,
   Write(device);
 }
 
-void LightRouteActions::Write(COrvaneUSBDevice& device) {
+int LightRouteActions::ApplyRecord(COrvaneUSBDevice& device, int tab, const LightSetting& record) {
+  lastWrite_ = 0;
+  Edit(device, tab, true, [&record](LightSetting& r) { return (r = record, true); },
+       [&device](const LightSetting&) { device.RefreshView(); });
+  return lastWrite_;
+}
+
+int LightRouteActions::Write(COrvaneUSBDevice& device) {
   // A device that does not take the change is said so; the profile keeps it and the next
   // change sends the whole record again.
   // A mouse on its receiver's slow link may be out of reach: that is said instead.
   auto* mouse = static_cast<COrvaneMouseDevice*>(device.GetInterface(COrvaneMouseDevice::kClassName));
   const uint32_t linkFailures = mouse != nullptr ? mouse->Protocol().LinkFailures() : 0;
-  if (device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight()) == 1) {
+  lastWrite_ = device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight());
+  if (lastWrite_ == 1) {
     host_.ClearNotice(kNoticeLightNotTaken);
     if (mouse != nullptr) host_.ClearNotice(kNoticeMouseOutOfReach);
   } else if (mouse != nullptr && mouse->Protocol().LinkFailures() != linkFailures) {
@@ -57,6 +65,7 @@ void LightRouteActions::Write(COrvaneUSBDevice& device) {
   } else {
     host_.ShowNotice(kNoticeLightNotTaken);
   }
+  return lastWrite_;
 }
 
 bool LightRouteActions::Run(const Match& match, COrvaneUSBDevice& device) {

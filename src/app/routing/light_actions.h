@@ -29,6 +29,11 @@ class LightRouteActions {
   // page has no lighting panel.
   bool Run(const route::Match& match, COrvaneUSBDevice& device);
 
+  // A lighting change made outside the panel (a script): record becomes the record of tab
+  // through the same edit sequence (the device leaves its same-mode group), and the page
+  // shows it. The result of the device write (1 taken).
+  int ApplyRecord(COrvaneUSBDevice& device, int tab, const LightSetting& record);
+
   // The same-mode sync from source; the common type it started (nullopt: the source's mode has
   // none, or its kind takes part in no sync, and nothing changed).
   std::optional<SyncType> SyncSameMode(COrvaneUSBDevice& source);
@@ -37,12 +42,13 @@ class LightRouteActions {
   // The edit sequence on the record of tab; change returns false to leave everything as it is.
   template <class Change, class After>
   void Edit(COrvaneUSBDevice& device, int tab, bool leavesSync, Change change, After after);
-  void Write(COrvaneUSBDevice& device);
+  int Write(COrvaneUSBDevice& device);
   void EditColourText(COrvaneUSBDevice& device, CLightControlUI& panel, int tab, int channel);
   // The keyboard's own lighting controls; false when device is no keyboard.
   bool RunKeyboard(const route::Match& match, COrvaneUSBDevice& device, CLightControlUI& panel);
 
   IRouteHost& host_;
+  int lastWrite_ = 0;  // the result of the last device write
 };
 
 }  // namespace whz

@@ -418,12 +418,24 @@ bool COrvaneMouseDevice::ApplyDpiSlider(int stage) {
 bool COrvaneMouseDevice::ApplyDpiEdit(int stage) {
   auto* edit = Find<CEditUI>(Indexed(kDpiEdit, stage), "Edit");
   if (!HasStage(stage) || edit == nullptr) return false;
+  return SetStageDpi(stage, std::strtoll(edit->GetText().c_str(), nullptr, 10));
+}
+
+bool COrvaneMouseDevice::SetStageDpi(int stage, int64_t dpi) {
+  if (!HasStage(stage)) return false;
   const DpiLimits limits = protocol_.Dpi();
-  const std::string text = edit->GetText();
-  const uint16_t slider = limits.SliderOfDpi(std::strtoll(text.c_str(), nullptr, 10));
+  const uint16_t slider = limits.SliderOfDpi(dpi);
   StoreDpiStage(stage, slider);
-  edit->SetText(std::to_string(limits.DpiOfSlider(slider)));
+  if (auto* edit = Find<CEditUI>(Indexed(kDpiEdit, stage), "Edit"))
+    edit->SetText(std::to_string(limits.DpiOfSlider(slider)));
   if (auto* s = Find<CSliderUI>(Indexed(kDpiSlider, stage), "Slider")) s->SetValue(slider);
+  return true;
+}
+
+bool COrvaneMouseDevice::SetActiveStage(int stage) {
+  if (!HasStage(stage) || dpiStages_[static_cast<size_t>(stage)].enabled == 0) return false;
+  profile_.SetActiveDpiStage(stage);
+  ShowActiveStage(stage);
   return true;
 }
 

@@ -83,6 +83,15 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   bool ApplyWheelLines();
   // While the slider of stage is dragged: snaps it and shows its DPI in the stage's edit.
   void ShowDraggedDpi(int stage);
+  // The DPI typed for stage (0-based), as ApplyDpiEdit takes it from the stage's edit: raised
+  // to the lowest DPI, rounded to the step, shown in the edit and the slider. False (nothing
+  // changed) for a stage the mouse does not have.
+  bool SetStageDpi(int stage, int64_t dpi);
+  // Makes stage (0-based) the active DPI stage in the profile model and on the page; false for
+  // a stage the mouse does not have or that is switched off.
+  bool SetActiveStage(int stage);
+  // Stage index in range and present in the list.
+  bool HasDpiStage(int stage) const { return HasStage(stage); }
 
   const std::vector<KeyAssignment>& GetKeyList() const { return keyList_; }
   CMouseProfiledata& Profile() { return profile_; }

@@ -159,6 +159,7 @@ bool CDeviceOptionUI::IsSynchroSelected() {
 }
 
 void CDeviceOptionUI::StartDeviceTimers() {
+  ready_ = false;
   if (CPaintManagerUI* pm = GetManager()) pm->SetTimer(this, device::kTimerReady, device::kReadyDelayMs);
 }
 
@@ -189,6 +190,8 @@ void CDeviceOptionUI::OnTimer(uint32_t id) {
   switch (id) {
     case device::kTimerReady:
       device_->OnDeviceReady();
+      ready_ = true;
+      if (onReady_) onReady_();
       if (pm == nullptr) return;
       pm->SetTimer(this, device::kTimerLightFrame, device::kFirstLightFrameMs);
       if (device_->GetPowerFlag() != 0 && device_->CommandChannel().IsOpen()) {

@@ -4,6 +4,7 @@
 // device's name, the synchronisation tick "synchro_device_select", and the device's interface
 // timers 1000..1005, which run on the UI thread as this item's toolkit timers.
 
+#include <functional>
 #include <string>
 
 #include "ui/containers.h"
@@ -61,6 +62,10 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   bool IsSynchroSelected();
   // Starts timer 1001 (500 ms): the device reads itself and loads its profile.
   void StartDeviceTimers();
+  // True from the end of that read until the device's next attach.
+  bool IsDeviceReady() const { return ready_; }
+  // Runs after each such read (the device is ready for edits).
+  void SetReadyHandler(std::function<void()> handler) { onReady_ = std::move(handler); }
 
   void SetVisible(bool visible) override;
   bool IsShown() const { return shown_; }
@@ -80,6 +85,8 @@ class CDeviceOptionUI : public CHorizontalLayoutUI {
   std::string powerLayoutName_;
   int powerIndex_ = -1;
   bool shown_ = true;
+  bool ready_ = false;
+  std::function<void()> onReady_;
   COptionUI* selectButton_ = nullptr;
   COptionUI* synchroButton_ = nullptr;
   CControlUI* nameLabel_ = nullptr;

@@ -27,7 +27,8 @@ bool AppBusBridge::Start(const QDBusConnection& bus) {
   }
   bus_ = bus;
   if (!bus_.registerObject(kBusPath, this,
-                           QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)) {
+                           QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals |
+                               QDBusConnection::ExportAdaptors)) {
     DebugLog("D-Bus: cannot export the object: %s", bus_.lastError().message().toUtf8().constData());
     return false;
   }

@@ -10,6 +10,8 @@
 //     method RequestDeviceTable() -> ay               the device table report (1024 bytes)
 //   any sender, any object, interface "io.whz04.LightControl":
 //     signal SetLightControl(i wParam, i lParam)      the same hand-over as a broadcast
+//   interface "io.whz04.Devices" on the same object: the scripting interface, an adaptor
+//   that the program adds as a child of this object before Start (app/script/script_bus.h)
 // Calls are handled on the thread of the Qt event loop and never block it. Without a session
 // bus the program runs on: Start() logs and returns false.
 
