@@ -238,6 +238,7 @@ void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
         break;
       }
     }
+    CheckHookDevice();  // a hook of the lost device ends even when no other device is left
     UpdateNoDeviceNotice();
     return;
   }
@@ -366,6 +367,7 @@ void CMainWnd::ShowSyncedDevices() {
 }
 
 void CMainWnd::OnSelectorChanged() {
+  CheckHookDevice();
   CDeviceOptionUI* item = nullptr;
   for (CDeviceOptionUI* i : Items())
     if (i->IsSelected()) {

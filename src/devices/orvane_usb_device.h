@@ -116,6 +116,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   virtual void OnCaptureKey(const HookKeyRecord& record);
   virtual void OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& /*record*/) {}
   virtual void OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& /*record*/) {}
+  // The main window removed the recording hook of this device because the selection moved
+  // away from it or the device was lost: the macro panel ends its recording.
+  virtual void OnRecordingAborted() {}
 
   // --- Key panel (mouse and keyboard pages)
   // The page's "KeySetControlItem"; null when it has none.
