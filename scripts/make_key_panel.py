@@ -182,6 +182,7 @@ def panel():
             item=False)
     ui.text("Label", "keyset_title", "keyset_title_text", prop("style", "heading"))
     ui.text("Label", "keyset_select_hint", "keyset_select_hint_text", prop("style", "hint"), prop("wordbreak", True))
+    ui.leaf("Label", "keyset_selected_key", prop("style", "value"), prop("hidden", True))
     ui.open("VerticalLayout", "keyset_layout", True, 10, prop("hidden", True))
     ui.row("keyset_function_row", "keyset_function_text", lambda: ui.combo(
         "keyset_function_combo", FUNCTIONS, prop("itemuserdata", "|".join(str(n) for n in range(12)))))

@@ -137,7 +137,8 @@ def key_buttons(w):
         bottom = top + round(height * UNIT) - GAP
         w(f'<item><widget class="DeviceKeyButton" name="key_{logical}">' + prop("float", True)
           + prop("pos", f"{left},{top},{right},{bottom}") + prop("style", "key_cap") + text(legend)
-          + prop("lightimage", "file='images/common/key_glow.svg'") + "</widget></item>")
+          + prop("lightimage", "file='images/common/key_glow.svg'")
+          + prop("keysetimage", "file='images/common/keyset_mark.svg'") + "</widget></item>")
 
 
 def zone_dots(w):

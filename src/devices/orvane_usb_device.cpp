@@ -131,6 +131,9 @@ void COrvaneUSBDevice::ShowSelectedKey() {
   CKeySetControlUI* panel = KeyPanel();
   if (panel == nullptr || selectedKey_ < 0 || selectedKey_ >= static_cast<int>(keys.size())) return;
   panel->ShowKey(keys[static_cast<size_t>(selectedKey_)]);
+  const auto& buttons = KeyButtons();
+  const bool named = selectedKey_ < static_cast<int>(buttons.size()) && buttons[static_cast<size_t>(selectedKey_)] != nullptr;
+  panel->ShowKeyTitle(named ? buttons[static_cast<size_t>(selectedKey_)]->GetToolTipTitle() : std::string());
 }
 
 bool COrvaneUSBDevice::ApplyKeyPanel() {

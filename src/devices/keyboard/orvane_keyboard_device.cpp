@@ -372,14 +372,14 @@ void COrvaneKeyboardDevice::RefreshView() {
   ShowZonesOnPanel();
   ShowSystemSettings();
   RefreshMacroList();
-  ShowSelectedKey();
   RefreshKeyInfoList();
+  ShowSelectedKey();
 }
 
 void COrvaneKeyboardDevice::ReloadText() {
   COrvaneUSBDevice::ReloadText();
-  ShowSelectedKey();
   RefreshKeyInfoList();
+  ShowSelectedKey();
 }
 
 // --- Keys

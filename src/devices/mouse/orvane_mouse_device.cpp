@@ -325,8 +325,8 @@ void COrvaneMouseDevice::RefreshView() {
   LoadCatalogues();
   ShowLightOnPanel();
   RefreshMacroList();
-  ShowSelectedKey();
   RefreshKeyInfoList();
+  ShowSelectedKey();
   ShowStages();
   ShowSystemSettings();
 }
@@ -496,8 +496,8 @@ bool COrvaneMouseDevice::ApplyWheelLines() {
 
 void COrvaneMouseDevice::ReloadText() {
   COrvaneUSBDevice::ReloadText();
-  ShowSelectedKey();
   RefreshKeyInfoList();
+  ShowSelectedKey();
 }
 
 void COrvaneMouseDevice::RefreshKeyInfoList() {

@@ -245,6 +245,14 @@ void CKeySetControlUI::FollowPlayMode() {
 
 // --- Show
 
+void CKeySetControlUI::ShowKeyTitle(const std::string& name) {
+  if (CControlUI* title = Control(kSelectedKey)) {
+    title->SetText(name);
+    title->SetVisible(!name.empty());
+  }
+  if (CControlUI* hint = Control(kSelectHint)) hint->SetVisible(name.empty());
+}
+
 void CKeySetControlUI::ShowKey(const KeyAssignment& entry) {
   entry_ = entry;
   ShowAssignment(entry_.current);

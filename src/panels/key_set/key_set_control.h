@@ -66,6 +66,8 @@ inline constexpr const char* kFireNum = "keyset_mousefire_num_edit";
 inline constexpr const char* kKeyEdit = "keyset_keyboard_text_edit";
 inline constexpr const char* kModifierOption = "key_ComBox_check_";
 inline constexpr const char* kTextTest = "text_test";
+inline constexpr const char* kSelectHint = "keyset_select_hint";
+inline constexpr const char* kSelectedKey = "keyset_selected_key";
 inline constexpr const char* kMediaCombo = "keyset_media_combo";
 inline constexpr const char* kSystemCombo = "keyset_system_combo";
 inline constexpr const char* kMacroCombo = "keyset_macro_combo";
@@ -103,6 +105,8 @@ class CKeySetControlUI : public CVerticalLayoutUI {
   void RenameMacroItem(int index, const std::string& name);
   int GetMacroCount();
 
+  // The name of the key being edited above the controls (in place of the hint to pick one).
+  void ShowKeyTitle(const std::string& name);
   // Stores the key's entry (its current and factory functions) and shows the current one.
   void ShowKey(const KeyAssignment& entry);
   // Decodes function into the controls; a function the combo does not offer hides the editing
