@@ -46,7 +46,7 @@ CUSTOM = [("KeySetControl", "QWidget", 1), ("HorizontalLayout", "QWidget", 1), (
 CAPTION_WIDTH = 110
 ROW = 30
 PAGE_HEIGHT = 4 * ROW + 3 * 8 + 8
-KEY_LIST_HEIGHT = 10 * 25 + 4  # the mouse's ten logical keys
+KEY_LIST_HEIGHT = 7 * 25 + 4  # the seven keys of the mouse picture
 
 
 class Ui:
