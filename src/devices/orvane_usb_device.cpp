@@ -119,6 +119,12 @@ void COrvaneUSBDevice::RefreshMacroList() {
   if (CKeySetControlUI* panel = KeyPanel()) panel->SetMacroList(MacroNames());
 }
 
+void COrvaneUSBDevice::MacroListChanged() {
+  RefreshMacroList();
+  RefreshKeyInfoList();
+  ShowSelectedKey();
+}
+
 void COrvaneUSBDevice::SelectKey(int index) {
   const std::vector<KeyAssignment>& keys = GetKeyList();
   if (index < 0 || index >= static_cast<int>(keys.size())) return;

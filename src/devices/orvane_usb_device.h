@@ -123,8 +123,11 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // --- Key panel (mouse and keyboard pages)
   // The page's "KeySetControlItem"; null when it has none.
   CKeySetControlUI* KeyPanel();
-  // Fills the key panel's macro combo from the device's macro list (after any change of it).
+  // Fills the key panel's macro combo from the device's macro list.
   void RefreshMacroList();
+  // After the macro list changed (a macro added, renamed, deleted or imported): the macro
+  // combo, the shown key and the key labels follow.
+  void MacroListChanged();
   // The apply step: the panel's built function becomes the selected key's, the labels follow
   // and the edit buttons are enabled. False without a panel or a selected key.
   bool ApplyKeyPanel();

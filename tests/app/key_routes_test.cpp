@@ -146,6 +146,30 @@ TEST_F(MouseKeyRoutesTest, KeysOutsideTheListAreIgnored) {
   EXPECT_EQ(page_->GetKeyList(), before);
 }
 
+TEST_F(MouseKeyRoutesTest, MacroListChangesReachTheComboAndTheLabels) {
+  host_.actions.Route("selectchanged", "key_Op_tab");
+  host_.actions.Route("click", "key_3");
+  KeyAssignment key = page_->GetKeyList()[3];
+  key.current = {0x70, 0x01, 0x00};  // macro 1 of a list that has none yet
+  page_->SetCurrentKeyAssignment(key);
+  page_->RefreshKeyInfoList();
+  EXPECT_FALSE(List()->GetItemAt(3)->IsOwnVisible()) << "a macro past the list is not listed";
+  EXPECT_EQ(page_->KeyButtons()[3]->GetToolTipText(), "Forward") << "the tool tip stays as it was";
+
+  Json::Value list;
+  list["MacroInfo"][0]["MacroName"] = "reload";
+  list["MacroInfo"][0]["Guid"] = "m0";
+  list["MacroInfo"][1]["MacroName"] = "burst";
+  list["MacroInfo"][1]["Guid"] = "m1";
+  ASSERT_TRUE(WriteJsonFile(home_.path().toStdString() + "/WHZ04/mouse/macro.config", list));
+  page_->MacroListChanged();
+  EXPECT_EQ(page_->KeyPanel()->GetMacroCount(), 2);
+  EXPECT_EQ(page_->KeyPanel()->SelectedFunction(), kFnMacro);
+  EXPECT_TRUE(List()->GetItemAt(3)->IsOwnVisible());
+  EXPECT_EQ(ListText(3, 1), "burst");
+  EXPECT_EQ(page_->KeyButtons()[3]->GetToolTipText(), "burst");
+}
+
 class KeyboardKeyRoutesTest : public test::KeyboardPageFixture {
  protected:
   void SetUp() override {
