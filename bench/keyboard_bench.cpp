@@ -1,7 +1,8 @@
 // The keyboard: the CPU of its three preview threads (main keys, 15-LED zone, 6-LED zone) in a
 // few modes with a pump standing in for the selector item's 50 ms preview timer, and the
 // wake-ups while the picture is hidden; painting 20 custom colour keys on the simulated keyboard
-// answering after 1 ms per report (frames and time to the last reply).
+// answering after 1 ms per report (frames and time to the last reply); the whole key table
+// written at the same answer time.
 // WHZ04_BENCH_SECONDS sets each run's length (default 5 s).
 
 #include <benchmark/benchmark.h>
@@ -124,6 +125,35 @@ void BM_Paint20Keys(benchmark::State& state) {
   SetHidBackends({});
 }
 
+// The whole key table written (the key panel's "save to device"), the simulator answering each
+// report after 1 ms.
+void BM_WriteKeyTable(benchmark::State& state) {
+  auto backend = std::make_shared<SimBackend>(SimBackend::Clock::Real);
+  SetHidBackends({backend});
+  auto device = backend->Attach(KeyboardModel(), "KB1");
+  device->WithFirmware([](SimFirmware& f) { f.SetAnswerDelay(1); });
+  CCommandChannel channel;
+  channel.Interface().Open(device->CommandPath(), true, true, true, false);
+  channel.SetOpen(true);
+  KeyboardProtocol protocol(channel);
+  if (protocol.ReadDeviceState() != 1) state.SkipWithError("no device state");
+  std::vector<KeyAssignment> keys;
+  for (size_t k = 0; k < keyboard_memory::kLogicalKeys; ++k) {
+    const auto& f = keyboard_memory::kDefaultFunctions[k];
+    const KeyFunction factory{f.type, f.p1, f.p2};
+    keys.push_back({static_cast<uint16_t>(k), factory, static_cast<uint16_t>(k), factory});
+  }
+  keys[64].current = {0x20, 0x01, 0x06};  // A sends Ctrl+C
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    device->WithFirmware([](SimFirmware& f) { f.ClearFrames(); });
+    if (protocol.WriteKeyTable(keys, 0) != 1) state.SkipWithError("key table not written");
+    frames = device->WithFirmware([](SimFirmware& f) { return f.Frames().size(); });
+  }
+  state.counters["frames"] = double(frames);
+  SetHidBackends({});
+}
+
 void BM_ColumnWaveAndZoneWaves(benchmark::State& s) { MeasurePreview(s, 1, 0, true); }
 void BM_RippleAndZoneTravel(benchmark::State& s) { MeasurePreview(s, 8, 2, true); }
 void BM_PerKeyBreathingAndZoneBreathing(benchmark::State& s) { MeasurePreview(s, 15, 1, true); }
@@ -136,6 +166,7 @@ BENCHMARK(BM_PerKeyBreathingAndZoneBreathing)->Iterations(1)->Unit(benchmark::kS
 BENCHMARK(BM_StaticKeysAndZones)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ColumnWaveHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_Paint20Keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteKeyTable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace whz

@@ -13,6 +13,7 @@ Run it after changing the layout: scripts/make_keyboard_page.py
 """
 import os
 
+from make_key_panel import key_page_host
 from skin_ui import box, fixed, prop
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -136,7 +137,8 @@ def key_buttons(w):
         bottom = top + round(height * UNIT) - GAP
         w(f'<item><widget class="DeviceKeyButton" name="key_{logical}">' + prop("float", True)
           + prop("pos", f"{left},{top},{right},{bottom}") + prop("style", "key_cap") + text(legend)
-          + prop("lightimage", "file='images/common/key_glow.svg'") + "</widget></item>")
+          + prop("lightimage", "file='images/common/key_glow.svg'")
+          + prop("keysetimage", "file='images/common/keyset_mark.svg'") + "</widget></item>")
 
 
 def zone_dots(w):
@@ -246,8 +248,8 @@ def page():
       + box("device_key_function_switch_page_0", True, 0)
       + '<item><widget class="VerticalLayout" name="light_panel_host">'
       + prop("skinfile", "XML\\CustomControlXML\\KeyboardLightControl.xml") + '</widget></item></layout></widget>')
-    for n in (1, 2):
-        w(f'<widget class="VerticalLayout" name="device_key_function_switch_page_{n}"/>')
+    w(key_page_host("device_key_function_switch_page_1", False))  # the key panel
+    w('<widget class="VerticalLayout" name="device_key_function_switch_page_2"/>')
     w("</widget></item></layout></widget>")
     for n in (1, 2):
         w(f'<widget class="VerticalLayout" name="device_function_switch_page_{n}"/>')

@@ -6,6 +6,7 @@
 #include "devices/mousepad/orvane_mouse_pad_device.h"
 #include "panels/device_profile/device_profile.h"
 #include "panels/headset/headset_panels.h"
+#include "panels/key_set/key_set_control.h"
 #include "panels/light_control/light_control.h"
 #include "ui/dialog_builder.h"
 
@@ -22,6 +23,7 @@ CControlUI* Make() {
 void RegisterDeviceControls() {
   RegisterDeviceProfileControl();  // the profile panel of the pages
   RegisterLightControl();
+  RegisterKeySetControl();
   RegisterHeadsetPanels();
   CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
   CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);

@@ -31,4 +31,32 @@ TEST(CommandLine, Options) {
   }
 }
 
+TEST(CommandLine, SelectTakesAKindAPageAndAKey) {
+  struct Case {
+    std::string value;
+    uint16_t kind;
+    std::string tab;
+    int key;
+    bool error;
+  };
+  const Case cases[] = {
+      {"mouse", 2, "", -1, false},
+      {"mouse:keys", 2, "key_Op_tab", -1, false},
+      {"keyboard:keys:64", 1, "key_Op_tab", 64, false},
+      {"mouse:keys:", 0, "", -1, true},
+      {"mouse:keys:x1", 0, "", -1, true},
+      {"mouse:keys:1234", 0, "", -1, true},
+      {"mouse:nope:1", 0, "", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const CommandLine cl = ParseCommandLine({"--select", c.value});
+    EXPECT_EQ(!cl.error.empty(), c.error);
+    if (c.error) continue;
+    EXPECT_EQ(cl.selectKind, c.kind);
+    EXPECT_EQ(cl.selectTab, c.tab);
+    EXPECT_EQ(cl.selectKey, c.key);
+  }
+}
+
 }  // namespace whz

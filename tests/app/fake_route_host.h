@@ -40,6 +40,7 @@ struct FakeHost : IRouteHost, INotifyUI {
   }
   void StartLightSync(const SyncState& state) override { syncStates.push_back(state); }
   void ShowSyncedDevices() override { ++syncShows; }
+  void SetKeyCapture(bool on) override { captures.push_back(on); }
   void Notify(TNotifyUI& msg) override {
     if (msg.pSender != nullptr) actions.Route(msg.sType, msg.pSender->GetName());
   }
@@ -57,6 +58,7 @@ struct FakeHost : IRouteHost, INotifyUI {
   std::vector<COrvaneUSBDevice*> others;  // AllDevices when set
   std::vector<SyncState> syncStates;
   int syncShows = 0;
+  std::vector<bool> captures;  // key capture started (true) and ended
 };
 
 }  // namespace whz::test

@@ -16,6 +16,7 @@
 namespace whz {
 
 class CDeviceKeyButtonUI;
+class CListUI;
 
 class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMouse> {
  public:
@@ -50,7 +51,8 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void SaveProfile() override { profile_.Save(); }
   void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
-  void SelectKey(int index) override;
+  // Language switch: the key labels and the key panel follow.
+  void ReloadText() override;
 
   // --- Mouse operations
   // 1 after a complete read of the device information and key table; 0 otherwise.
@@ -60,10 +62,9 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // Results as DownloadMacros.
   int DownloadShootData();
   void SetLogoLed(int index) { logoLed_ = index; }
-  // The key information list is not on this page yet: nothing to refresh.
-  void RefreshKeyInfoList() {}
-  // Replaces the selected key's assignment (ignored unless a key of the list is selected).
-  void SetCurrentKeyAssignment(const KeyAssignment& assignment);
+  // Labels the key buttons' tool tips, fills "device_setkeyinfo_list" and the logo's tool tip.
+  void RefreshKeyInfoList() override;
+  void SetCurrentKeyAssignment(const KeyAssignment& assignment) override;
   void SelectSettingsPage(int page);
   std::vector<DpiStage> GetDpiStages() const { return dpiStages_; }
   void SetDpiStages(const std::vector<DpiStage>& stages);
@@ -93,7 +94,7 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // Stage index in range and present in the list.
   bool HasDpiStage(int stage) const { return HasStage(stage); }
 
-  const std::vector<KeyAssignment>& GetKeyList() const { return keyList_; }
+  const std::vector<KeyAssignment>& GetKeyList() const override { return keyList_; }
   CMouseProfiledata& Profile() { return profile_; }
   MouseProtocol& Protocol() { return protocol_; }
   MouseEngine& Effects() { return *mouseEngine_; }
@@ -123,6 +124,9 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void BindMirrorButtons();
   // The labels beside the pointer page's sliders follow their values, also while dragged.
   void BindSliderValueLabels();
+  // Key k's tool tip and row k of the key information list show text.
+  void ShowKeyInfo(int k, const std::string& text, CListUI* list);
+  void ShowLogoInfo();
 
   MouseEngine* mouseEngine_;  // owned by the base
   MouseProtocol protocol_;
@@ -137,7 +141,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   int logoLed_ = -1;
   std::vector<CDeviceKeyButtonUI*> mirrorButtons_;
   CDeviceKeyButtonUI* logoButton_ = nullptr;
-  CControlUI* keyPanel_ = nullptr;
   CControlUI* macroPanel_ = nullptr;
   CControlUI* shootPanel_ = nullptr;
 };
