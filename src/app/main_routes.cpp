@@ -1,6 +1,8 @@
 // The rows of the routing table that the main window handles itself: its start and size,
 // the title buttons, the device selector and the light-control switch.
 
+#include <QCursor>
+#include <QFileDialog>
 #include <QWidget>
 
 #include "app/routing/device_actions.h"
@@ -45,6 +47,13 @@ class MainRouteHost : public IRouteHost {
   }
   void StartLightSync(const SyncState& state) override { window_.LightSync().SetState(state); }
   void ShowSyncedDevices() override { window_.ShowSyncedDevices(); }
+  std::string AskOpenPath(const std::string& filter) override {
+    return QFileDialog::getOpenFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
+  }
+  std::string AskSavePath(const std::string& filter) override {
+    return QFileDialog::getSaveFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
+  }
+  void ShowMenuAtCursor(const std::string& skin) override { window_.ShowMenu(skin, QCursor::pos()); }
 
  private:
   CMainWnd& window_;

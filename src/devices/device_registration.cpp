@@ -4,6 +4,8 @@
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/mousepad/orvane_mouse_pad_device.h"
+#include "macro/macro_control.h"
+#include "macro/shoot_control.h"
 #include "panels/device_profile/device_profile.h"
 #include "panels/headset/headset_panels.h"
 #include "panels/light_control/light_control.h"
@@ -23,6 +25,8 @@ void RegisterDeviceControls() {
   RegisterDeviceProfileControl();  // the profile panel of the pages
   RegisterLightControl();
   RegisterHeadsetPanels();
+  RegisterMacroControl();
+  RegisterShootControl();
   CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
   CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);
   CDialogBuilder::RegisterControl(COrvaneKeyboardDevice::kClassName, Make<COrvaneKeyboardDevice>);

@@ -6,6 +6,8 @@
 
 #include "controls/custom_controls.h"
 #include "devices/engine/function_state.h"
+#include "macro/macro_control.h"
+#include "macro/shoot_control.h"
 #include "panels/light_control/light_control.h"
 #include "profile/folders.h"
 #include "profile/text.h"
@@ -300,6 +302,29 @@ void COrvaneUSBDevice::LoadChosenProfile(const std::string& uuid) {
 CControlUI* COrvaneUSBDevice::ProfilePanel() {
   if (profilePanel_ == nullptr) profilePanel_ = FindSubControl(kProfilePanelName);
   return profilePanel_;
+}
+
+void COrvaneUSBDevice::BindMacroPanels() {
+  const std::string folder = UserDeviceFolder(folderName_);
+  if (CMacroControlUI* macros = MacroPanelOf(*this)) {
+    macros->SetMacroFolder(folder);
+    macros->LoadMacroList();
+  }
+  if (CShootControlUI* shoot = ShootPanelOf(*this)) {
+    shoot->SetShootFolder(folder);
+    shoot->SetShootFactoryFolder(DefaultDataFolder());
+    shoot->InitShootPanel();
+    shoot->SelectGun(0);
+    shoot->SelectBullet(0);
+  }
+}
+
+void COrvaneUSBDevice::OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& record) {
+  if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordKey(record);
+}
+
+void COrvaneUSBDevice::OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& record) {
+  if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordMouse(record);
 }
 
 }  // namespace whz

@@ -104,8 +104,15 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // pressed while the key panel captures (single-key mode), and keys and buttons recorded
   // for the macro panel (the recording modes).
   virtual void OnCaptureKey(const HookKeyRecord& /*record*/) {}
-  virtual void OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& /*record*/) {}
-  virtual void OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& /*record*/) {}
+  // Recorded events go to the page's macro panel, which takes them only while it records.
+  virtual void OnRecordedKey(HookMode mode, const HookKeyRecord& record);
+  virtual void OnRecordedMouse(HookMode mode, const HookMouseRecord& record);
+  // Macro bindings of keyboards and mice (other kinds: an empty list, and nothing to set):
+  // the key list, and its replacement in the page and the profile in memory.
+  virtual std::vector<KeyAssignment> GetMacroKeyList() const { return {}; }
+  virtual void ReplaceKeyList(const std::vector<KeyAssignment>& /*list*/) {}
+  // The macro list changed: the key panel's macro choices follow it.
+  virtual void RefreshMacroChoices() {}
 
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }
@@ -193,6 +200,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // catalogue, the kind's layout); nothing without a panel. Kinds call it from RefreshView.
   void ShowLightOnPanel();
   CControlUI* ProfilePanel();
+  // Points the page's macro panel at the device's macro files and loads its list, and the
+  // shoot panel (mice) at the pattern files, seeding them from the factory copies.
+  void BindMacroPanels();
   // Binds the page's profile panel to this device (folders, kind, owner), loads its list and
   // takes the chosen profile's uuid as the profile id source. False without a panel.
   bool BindProfilePanel();

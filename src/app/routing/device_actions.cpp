@@ -117,6 +117,7 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
     case Op::HeadsetVoiceType:
       return RunHeadsetAudio(*device, match);
     default:
+      if (macros_.Run(match, *device)) return;
       lights_.Run(match, *device);
       return;
   }
@@ -135,6 +136,10 @@ bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
                       false);
   }
   return result == kDownloadDone;
+}
+
+bool DeviceRouteActions::RouteMenuItem(const std::string& name) {
+  return macros_.RunMenuItem(name, host_.SelectedDevice());
 }
 
 void DeviceRouteActions::RunProfileSwitch() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/routing/light_actions.h"
+#include "app/routing/macro_actions.h"
 #include "app/routing/route_table.h"
 #include "platform/os/launcher.h"
 #include "ui/ui_defs.h"
@@ -51,6 +52,19 @@ class IRouteHost {
   virtual void StartLightSync(const SyncState& state) = 0;
   // The selector items show which devices are in the same-mode group now.
   virtual void ShowSyncedDevices() = 0;
+  // File dialogs of the Macros and Recoil pages, filtered by filter ("Name(*.ext)"); "" when
+  // cancelled.
+  virtual std::string AskOpenPath(const std::string& /*filter*/) { return {}; }
+  virtual std::string AskSavePath(const std::string& /*filter*/) { return {}; }
+  // Opens a menu skin at the pointer; its items come back through the menu item routing.
+  virtual void ShowMenuAtCursor(const std::string& /*skin*/) {}
+  // Installs the input hook for a recording in mode and locks the device selector and the
+  // profile panel; false when no hook could be installed (nothing is locked then).
+  virtual bool InstallRecordingHook(HookMode /*mode*/) { return false; }
+  // Removes the recording hook and unlocks the window.
+  virtual void RemoveRecordingHook() {}
+  // False when the hook sees only the window's own input (no session-wide capture).
+  virtual bool HookCapturesWholeSession() const { return true; }
 };
 
 // Language keys of the messages shown here.
@@ -73,7 +87,7 @@ inline constexpr uint32_t kProfileSwitchDelayMs = 400;
 
 class DeviceRouteActions {
  public:
-  explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host) {}
+  explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host), macros_(host) {}
 
   // Runs what the notification asks of the selected device; false when no row matches (the
   // notification is not one of the device pages').
@@ -84,6 +98,11 @@ class DeviceRouteActions {
   // The delayed profile switch: the panel's choice becomes the device's profile, which is
   // loaded, shown and written; then macros and keys.
   void RunProfileSwitch();
+
+  // An item of a menu opened for the selected device; false when no operation has that name.
+  bool RouteMenuItem(const std::string& name);
+  // The Macros and Recoil pages, and the recording.
+  MacroRouteActions& Macros() { return macros_; }
 
  private:
   void Import(COrvaneUSBDevice& device, CDeviceProfileUI& panel);
@@ -108,6 +127,7 @@ class DeviceRouteActions {
 
   IRouteHost& host_;
   LightRouteActions lights_;
+  MacroRouteActions macros_;
 };
 
 }  // namespace whz

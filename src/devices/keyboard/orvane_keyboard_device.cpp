@@ -89,6 +89,7 @@ void COrvaneKeyboardDevice::InitDeviceView() {
   COrvaneUSBDevice::InitDeviceView();
   BindZoneDots();
   BindProfilePanel();
+  BindMacroPanels();
   keyPanel_ = FindSubControl(kKeyPanel);
   if (keyPanel_ != nullptr) keyPanel_->SetVisible(false);
   if (CControlUI* input = FindSubControl(kRepeatInput)) input->SetToolTip(kRepeatInputTip);

@@ -59,6 +59,11 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
   void SaveProfile() override { profile_.Save(); }
+  std::vector<KeyAssignment> GetMacroKeyList() const override { return keyList_; }
+  void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
+    keyList_ = list;
+    profile_.SetKeyList(list);
+  }
   void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
   void SetLightSettings2(const LightSetting& record) override;

@@ -94,6 +94,7 @@ void COrvaneMouseDevice::InitDeviceView() {
   if (GetSelectPanel() == nullptr) return;
   BindMirrorButtons();
   BindProfilePanel();
+  BindMacroPanels();
   keyPanel_ = FindSubControl(kKeyPanel);
   macroPanel_ = FindSubControl(kMacroPanel);
   shootPanel_ = FindSubControl(kShootPanel);
