@@ -430,7 +430,7 @@ void CMacroControlUI::ShowWindowOnlyHint(bool shown) {
 
 bool CMacroControlUI::StopButtonHit(int x, int y) const {
   CControlUI* c = FindSubControl(kStopButton);
-  if (c == nullptr || !c->GetWidget()->isVisible()) return false;
+  if (c == nullptr || !c->IsOwnVisible()) return false;
   QWidget* w = c->GetWidget();
   // The hook reports device pixels; the widget's rectangle is in logical ones.
   const qreal ratio = w->devicePixelRatioF();

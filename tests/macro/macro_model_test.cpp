@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "macro/model/macro_action_list.h"
 #include "macro/model/macro_bindings.h"
 #include "macro/model/macro_recorder.h"
 #include "macro/model/mouse_event_table.h"
 #include "profile/json_access.h"
 #include "profile/macro_files.h"
+#include "small_key_table.h"
 
 namespace whz {
 namespace {
@@ -140,39 +139,11 @@ TEST(MouseEventTableTest, InsertAndRecordRowsAndNames) {
   EXPECT_EQ(MouseEventName(kEventMouseButton, 0x40, true), "");
 }
 
-// A few keys of the keyboard key table.
-class SmallKeyTable : public IRecordKeyTable {
- public:
-  std::optional<RecordKey> FindByScanCode(uint32_t scan, bool extended) const override {
-    auto it = rows_.find({scan, extended});
-    return it == rows_.end() ? std::nullopt : std::optional<RecordKey>(it->second);
-  }
-  std::string UsageName(int usage) const override { return usage == 4 ? "key_a" : ""; }
-  std::string ModifierName(int bit) const override { return bit == 2 ? "key_lshift" : ""; }
+using test::SmallKeyTable;
 
- private:
-  std::map<std::pair<uint32_t, bool>, RecordKey> rows_ = {
-      {{0x1E, false}, {4, 0, "key_a"}},
-      {{0x30, false}, {5, 0, "key_b"}},
-      {{0x2A, false}, {0, 2, "key_lshift"}},
-      {{0x1D, true}, {0, 0x10, "key_rctrl"}},
-  };
-};
+HookKeyRecord Key(uint32_t scan, bool press, bool extended = false) { return test::KeyRecord(scan, press, extended); }
 
-HookKeyRecord Key(uint32_t scan, bool press, bool extended = false) {
-  HookKeyRecord r;
-  r.scanCode = scan;
-  r.message = press ? kHookKeyDown : kHookKeyUp;
-  r.flags = extended ? kHookFlagExtended : 0;
-  return r;
-}
-
-HookMouseRecord Mouse(uint32_t message, uint32_t xbutton = 0) {
-  HookMouseRecord r;
-  r.message = message;
-  r.xbutton = xbutton;
-  return r;
-}
+HookMouseRecord Mouse(uint32_t message, uint32_t xbutton = 0) { return test::MouseRecord(message, 0, 0, xbutton); }
 
 TEST(MacroRecorderTest, KeysBecomeEventsOnceEachAndOnlyWhileRecording) {
   SmallKeyTable table;
