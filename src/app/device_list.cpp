@@ -222,8 +222,6 @@ void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
       continue;
     }
     if (!SameInterface(id, slot) || id.path != slot.path) continue;
-    // A recording on the lost device ends here: its rows are saved and the hook removed.
-    deviceActions_->Macros().OnDeviceGone(e.device);
     e.device->CloseCommandChannel();
     const bool wasSelected = e.item->IsShown() && e.item->IsSelected();
     if (wasSelected) {
@@ -239,6 +237,7 @@ void CMainWnd::DetachSlot(int index, const DeviceSlot& slot) {
         break;
       }
     }
+    CheckHookDevice();  // a hook of the lost device ends even when no other device is left
     UpdateNoDeviceNotice();
     return;
   }
@@ -367,7 +366,7 @@ void CMainWnd::ShowSyncedDevices() {
 }
 
 void CMainWnd::OnSelectorChanged() {
-  deviceActions_->Macros().OnSelectionChanged(GetSelectedDevice());
+  CheckHookDevice();
   CDeviceOptionUI* item = nullptr;
   for (CDeviceOptionUI* i : Items())
     if (i->IsSelected()) {

@@ -14,6 +14,7 @@
 #include "app/device_access_fix.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "platform/hook/device_hook.h"
 #include "panels/device_option/device_option.h"
 
 namespace whz {
@@ -54,6 +55,9 @@ class MainRouteHost : public IRouteHost {
     return QFileDialog::getSaveFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
   }
   void ShowMenuAtCursor(const std::string& skin) override { window_.ShowMenu(skin, QCursor::pos()); }
+  bool InstallRecordingHook(HookMode mode) override { return window_.InstallRecordingHook(mode); }
+  void RemoveRecordingHook() override { window_.RemoveRecordingHook(); }
+  bool HookCapturesWholeSession() const override { return window_.Hook().CaptureIsSessionWide(); }
 
  private:
   CMainWnd& window_;

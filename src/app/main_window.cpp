@@ -19,6 +19,7 @@
 #include "common/log.h"
 #include "devices/orvane_usb_device.h"
 #include "hid/device_tables.h"
+#include "platform/hook/device_hook.h"
 #include "hid/linux/hidraw_backend.h"
 #include "hid/linux/udev_rule.h"
 #include "net/startup_check.h"
@@ -29,6 +30,7 @@
 #include "devices/orvane_usb_device.h"
 #include "panels/device_option/device_option.h"
 #include "panels/device_option/mp_device_power.h"
+#include "panels/device_profile/device_profile.h"
 #include "profile/text.h"
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
@@ -78,6 +80,7 @@ CMainWnd::CMainWnd(MainWindowOptions options)
       lightSync_(std::make_unique<LightSyncEngine>()) {
   AddWindowRoutes();
   AddSecondaryWindowRoutes();
+  AddHookRoutes();
   menuHandlers_[mainwnd::kMenuShow] = [this] { BringToFront(); };
 }
 
@@ -479,6 +482,7 @@ void CMainWnd::StopThreads() {
 void CMainWnd::StopDeviceActivity() {
   if (stopped_) return;
   stopped_ = true;
+  hook_->Uninstall();
   StopThreads();
   for (DeviceEntry& e : devices_) {
     m_pm.KillTimers(e.item);
@@ -535,6 +539,12 @@ std::vector<uint8_t> CMainWnd::DeviceTableReport() const {
 void CMainWnd::SetEditingState(int value, bool withSelector) {
   if (withSelector) {
     if (CControlUI* c = Find(mainwnd::kSelectLayout)) c->SetEnabled(value == 1);
+    // Disabled on the selected device; enabled again on every device, since the selection
+    // may have moved while it was disabled.
+    for (DeviceEntry& e : devices_) {
+      if (value == 0 && e.device != GetSelectedDevice()) continue;
+      if (CDeviceProfileUI* panel = ProfilePanelOf(*e.device)) panel->SetEnabled(value == 1);
+    }
   }
   editingState_ = value;
   if (editingStateListener_) editingStateListener_(value, withSelector);

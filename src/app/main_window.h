@@ -21,6 +21,7 @@
 #include "discovery/thread_table.h"
 #include "net/update_check.h"
 #include "net/update_files.h"
+#include "platform/hook/hook_records.h"
 #include "platform/os/launcher.h"
 #include "ui/dialog_builder.h"
 #include "ui/window.h"
@@ -46,6 +47,7 @@ class StartupUpdateCheck;
 class CSetWnd;
 class CAboutWnd;
 class CSkinFrame;
+class CDeviceHook;
 
 struct MainWindowOptions {
   bool startHidden = false;      // after the first pass the window stays in the tray
@@ -82,7 +84,10 @@ struct DeviceEntry {
   CMpDevicePowerUI* power = nullptr;
 };
 
-class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public SkinChangedReceiver {
+class CMainWnd : public WindowImplBase,
+                 public IDialogBuilderCallback,
+                 public SkinChangedReceiver,
+                 public IHookReceiver {
  public:
   explicit CMainWnd(MainWindowOptions options = {});
   ~CMainWnd() override;
@@ -197,6 +202,20 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public Sk
   void SetEditingState(int value, bool withSelector);
   int EditingState() const { return editingState_; }
 
+  // --- Input hook (hook_routes.cpp)
+  // Key capture comes and goes with kMsgHook (wParam 1 installs single-key mode, 0 removes
+  // it); a recording's hook is never replaced or removed by it. The macro panel installs and
+  // removes the recording modes here: installing disables the selector and the profile panel
+  // (editing state 0), removing enables them again. A recording ends when the selection moves
+  // to another device or the device is lost: the hook is removed and the device is told
+  // through OnRecordingAborted().
+  bool InstallRecordingHook(HookMode mode);
+  void RemoveRecordingHook();
+  CDeviceHook& Hook() { return *hook_; }
+  // Hook events, on the UI thread: to the selected keyboard or mouse only.
+  void OnHookKey(HookMode mode, const HookKeyRecord& record) override;
+  void OnHookMouse(HookMode mode, const HookMouseRecord& record) override;
+
   // --- Secondary windows (secondary_windows.cpp)
   // Opens the settings window (once), centred on this window or at its top right.
   void OpenSettingsWindow(bool centred);
@@ -261,6 +280,13 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public Sk
   // Registers for skin changes, restores the stored background, shows the title buttons.
   void InitSecondaryWindows();
   void ShowNoticeText();
+  // hook_routes.cpp
+  void AddHookRoutes();
+  intptr_t OnHookMessage(UiWParam wParam);
+  // Ends a hook whose device is no longer the selected one (selection moved, device lost).
+  void CheckHookDevice();
+  // The device that hook events go to: the selected keyboard or mouse, else null.
+  COrvaneUSBDevice* HookTarget() const;
 
   MainWindowOptions options_;
   std::unique_ptr<IRouteHost> routeHost_;
@@ -288,6 +314,8 @@ class CMainWnd : public WindowImplBase, public IDialogBuilderCallback, public Sk
   std::unique_ptr<CSetWnd> setWnd_;
   std::unique_ptr<CAboutWnd> aboutWnd_;
   std::unique_ptr<CSkinFrame> skinFrame_;
+  std::unique_ptr<CDeviceHook> hook_;
+  COrvaneUSBDevice* hookDevice_ = nullptr;  // the selected device when the hook was installed
   DeviceNotice notice_;
   int screenWidth_ = 0;
   int screenHeight_ = 0;

@@ -323,6 +323,13 @@ void COrvaneUSBDevice::OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& rec
   if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordKey(record);
 }
 
+void COrvaneUSBDevice::OnRecordingAborted() {
+  CMacroControlUI* panel = MacroPanelOf(*this);
+  if (panel == nullptr || !panel->IsRecording()) return;
+  panel->EndRecording();
+  panel->SaveMacro();
+}
+
 void COrvaneUSBDevice::OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& record) {
   if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordMouse(record);
 }

@@ -113,6 +113,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   virtual void ReplaceKeyList(const std::vector<KeyAssignment>& /*list*/) {}
   // The macro list changed: the key panel's macro choices follow it.
   virtual void RefreshMacroChoices() {}
+  // The main window removed the recording hook of this device because the selection moved
+  // away from it or the device was lost: the macro panel ends its recording and saves it.
+  virtual void OnRecordingAborted();
 
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }

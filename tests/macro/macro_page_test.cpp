@@ -355,24 +355,17 @@ TEST_F(MacroPageTest, MenuRecordingsInsertAroundTheRowAndReplaceIt) {
   EXPECT_EQ(Stored(0).size(), 5u);
 }
 
-TEST_F(MacroPageTest, ARecordingEndsWithItsDeviceOrTheSelection) {
+TEST_F(MacroPageTest, ARecordingTheWindowEndsIsSavedAndUnlocked) {
   Click("macro_btn_name_add");
   Click("macro_btn_starredio");
   page_->OnRecordedKey(HookMode::RecordAppend, test::KeyRecord(0x1E, true));
-  host_.actions.Macros().OnSelectionChanged(page_);  // the same device: nothing ends
-  EXPECT_TRUE(panel_->IsRecording());
-  host_.actions.Macros().OnDeviceGone(page_);
+  page_->OnRecordingAborted();  // the main window removed the hook: the device went
   EXPECT_FALSE(panel_->IsRecording());
-  EXPECT_EQ(host_.hookRemovals, 1);
   EXPECT_TRUE(List("macro_action_list")->IsEnabled());
+  EXPECT_TRUE(page_->FindSubControl("macro_btn_starredio")->IsOwnVisible());
   EXPECT_EQ(Stored(0), (std::vector<std::string>{"10:4v@0"})) << "what was recorded is saved";
   page_->OnRecordedKey(HookMode::RecordAppend, test::KeyRecord(0x30, true));
-  EXPECT_EQ(panel_->Actions().Count(), 1);
-
-  Click("macro_btn_starredio");
-  host_.actions.Macros().OnSelectionChanged(nullptr);
-  EXPECT_FALSE(panel_->IsRecording());
-  EXPECT_EQ(host_.hookRemovals, 2);
+  EXPECT_EQ(panel_->Actions().Count(), 1) << "nothing after the end";
   // Without a hook the page goes back to editing and says so.
   host_.hookAvailable = false;
   Click("macro_btn_starredio");

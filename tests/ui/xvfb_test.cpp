@@ -1,11 +1,6 @@
 // End to end on a real X server: the showcase window under Xvfb, driven by xdotool.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,50 +11,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "../common/x_server.h"
 #include "showcase.h"
-
-extern char** environ;
 
 namespace whz {
 namespace {
 
-// An Xvfb on a display it picks itself (-displayfd); stopped by the destructor.
-class XServer {
- public:
-  ~XServer() { Stop(); }
-  // The display name (":N"), or nothing when the server did not start within 10 s.
-  std::optional<std::string> Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return std::nullopt;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const bool spawned = posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) == 0;
-    close(fds[1]);
-    std::string display;
-    pollfd p{fds[0], POLLIN, 0};
-    char buffer[32];
-    while (spawned && display.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      const ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      display.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (!spawned || display.find('\n') == std::string::npos) return std::nullopt;
-    return ":" + display.substr(0, display.find('\n'));
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
+using test::XServer;
 
 // Runs xdotool while the event loop keeps running; its output, or nothing on failure or after 10 s.
 std::optional<QString> XDoTool(const QStringList& args) {

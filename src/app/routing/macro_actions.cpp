@@ -109,8 +109,10 @@ void MacroRouteActions::RunMacro(const Match& match, COrvaneUSBDevice& device, C
     case Op::MacroRecordStart:
       return StartRecording(device, panel, kDelayModeFromCheck, HookMode::RecordAppend);
     case Op::MacroRecordStop:
-      if (recording_ == &device) StopRecording();
-      return;
+      if (!panel.IsRecording()) return;
+      panel.EndRecording();
+      host_.RemoveRecordingHook();
+      return panel.SaveMacro();
     case Op::MacroActionMenu:
       if (!panel.IsRecording()) host_.ShowMenuAtCursor(kMacroActionMenu);
       return;
@@ -183,39 +185,26 @@ void MacroRouteActions::DeleteMacro(COrvaneUSBDevice& device, CMacroControlUI& p
   }
 }
 
-void MacroRouteActions::StartRecording(COrvaneUSBDevice& device, CMacroControlUI& panel, int delayMode,
-                                       HookMode mode) {
-  if (recording_ != nullptr || panel.GetSelectedMacroIndex() < 0) return;
+bool MacroRouteActions::AnyPanelRecording() {
+  for (COrvaneUSBDevice* d : host_.AllDevices()) {
+    CMacroControlUI* p = d == nullptr ? nullptr : MacroPanelOf(*d);
+    if (p != nullptr && p->IsRecording()) return true;
+  }
+  return false;
+}
+
+void MacroRouteActions::StartRecording(COrvaneUSBDevice&, CMacroControlUI& panel, int delayMode, HookMode mode) {
+  if (panel.IsRecording() || AnyPanelRecording() || panel.GetSelectedMacroIndex() < 0) return;
   DelayMode delay = static_cast<DelayMode>(delayMode);
   if (delayMode == kDelayModeFromCheck) delay = panel.IsFixedDelayChosen() ? DelayMode::Fixed : DelayMode::Recorded;
   panel.BeginRecording(delay, mode);
-  panel.ShowWindowOnlyHint(!host_.HookCapturesWholeSession());
-  recording_ = &device;
   if (!host_.InstallRecordingHook(mode)) {
     // Nothing would arrive: the page goes back to editing at once.
-    recording_ = nullptr;
     panel.EndRecording();
     host_.ShowMessage(kMsgRecordingUnavailable, true, false);
+    return;
   }
-}
-
-void MacroRouteActions::StopRecording() {
-  COrvaneUSBDevice* device = recording_;
-  if (device == nullptr) return;
-  recording_ = nullptr;
-  host_.RemoveRecordingHook();
-  if (CMacroControlUI* panel = MacroPanelOf(*device)) {
-    panel->EndRecording();
-    panel->SaveMacro();
-  }
-}
-
-void MacroRouteActions::OnSelectionChanged(COrvaneUSBDevice* selected) {
-  if (recording_ != nullptr && recording_ != selected) StopRecording();
-}
-
-void MacroRouteActions::OnDeviceGone(COrvaneUSBDevice* device) {
-  if (recording_ != nullptr && recording_ == device) StopRecording();
+  panel.ShowWindowOnlyHint(!host_.HookCapturesWholeSession());
 }
 
 void MacroRouteActions::RunShoot(const Match& match, COrvaneUSBDevice& device, CShootControlUI& panel) {

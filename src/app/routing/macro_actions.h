@@ -1,8 +1,9 @@
 #pragma once
 // MacroRouteActions: the operations of the Macros page (keyboards and mice) and the mouse's
-// Recoil page, the action menu's items, and the recording: which panel records, the hook
-// installed for it and removed at its end, and the end of a recording whose device changes
-// or goes away (the recorded rows are saved and the window unlocked).
+// Recoil page, the action menu's items, and the start and stop of a recording with the hook
+// installed for it. A recording belongs to its panel: only that panel takes hook events, and
+// when the main window ends it (the selection moved, the device went) the device's
+// OnRecordingAborted ends the panel's side.
 
 #include <string>
 
@@ -34,15 +35,6 @@ class MacroRouteActions {
   // An item of the action menu; false when name is not one of its items.
   bool RunMenuItem(const std::string& name, COrvaneUSBDevice* device);
 
-  // The device whose panel records now; null when none.
-  COrvaneUSBDevice* RecordingDevice() const { return recording_; }
-  // Ends the running recording (if any): the panel unlocks and saves, the hook goes.
-  void StopRecording();
-  // The selected device changed, or device went away: a recording of another device (or of
-  // that one) ends.
-  void OnSelectionChanged(COrvaneUSBDevice* selected);
-  void OnDeviceGone(COrvaneUSBDevice* device);
-
  private:
   void RunMacro(const route::Match& match, COrvaneUSBDevice& device, CMacroControlUI& panel);
   void RunShoot(const route::Match& match, COrvaneUSBDevice& device, CShootControlUI& panel);
@@ -53,8 +45,10 @@ class MacroRouteActions {
   // Inserts a button action (and its release for a click), then saves.
   void InsertButton(CMacroControlUI& panel, uint32_t message, int variant, bool click);
 
+  // True when the panel of any device of the window records.
+  bool AnyPanelRecording();
+
   IRouteHost& host_;
-  COrvaneUSBDevice* recording_ = nullptr;
 };
 
 }  // namespace whz
