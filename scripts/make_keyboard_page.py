@@ -13,6 +13,7 @@ Run it after changing the layout: scripts/make_keyboard_page.py
 """
 import os
 
+from make_key_panel import key_page_host
 from skin_ui import box, fixed, prop
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -246,8 +247,8 @@ def page():
       + box("device_key_function_switch_page_0", True, 0)
       + '<item><widget class="VerticalLayout" name="light_panel_host">'
       + prop("skinfile", "XML\\CustomControlXML\\KeyboardLightControl.xml") + '</widget></item></layout></widget>')
-    for n in (1, 2):
-        w(f'<widget class="VerticalLayout" name="device_key_function_switch_page_{n}"/>')
+    w(key_page_host("device_key_function_switch_page_1", False))  # the key panel
+    w('<widget class="VerticalLayout" name="device_key_function_switch_page_2"/>')
     w("</widget></item></layout></widget>")
     # Page 1: the Macros page; page 2 (recoil patterns) is the mouse's alone.
     w('<widget class="VerticalLayout" name="device_function_switch_page_1">'

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 namespace whz {
 namespace {
 
@@ -40,16 +42,22 @@ const Named* FindNamed(const Named (&table)[N], const std::string& name) {
   return nullptr;
 }
 
-// KIND[:PAGE]; false when either is unknown.
+// KIND[:PAGE[:KEY]]; false when a part is unknown (KEY: a key number of the picture).
 bool ParseSelect(const std::string& value, CommandLine& cl) {
   const size_t colon = value.find(':');
   const Named* kind = FindNamed(kSelectKinds, value.substr(0, colon));
   if (kind == nullptr) return false;
   cl.selectKind = kind->kind;
   if (colon == std::string::npos) return true;
-  const Named* page = FindNamed(kSelectPages, value.substr(colon + 1));
+  const size_t keyColon = value.find(':', colon + 1);
+  const Named* page = FindNamed(kSelectPages, value.substr(colon + 1, keyColon - colon - 1));
   if (page == nullptr) return false;
   cl.selectTab = page->tab;
+  if (keyColon == std::string::npos) return true;
+  const std::string key = value.substr(keyColon + 1);
+  if (key.empty() || key.size() > 3 || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  cl.selectKey = std::stoi(key);
   return true;
 }
 
@@ -89,7 +97,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (TakeValue(args, i, "--select", value)) {
-      if (!ParseSelect(value, cl)) cl.error = "--select takes KIND[:PAGE], not '" + value + "'";
+      if (!ParseSelect(value, cl)) cl.error = "--select takes KIND[:PAGE[:KEY]], not '" + value + "'";
       continue;
     }
     if (a == "--open") {
@@ -119,11 +127,12 @@ std::string UsageText() {
          "  --screenshot FILE\n"
          "                    render the main window (with --open: that window) to FILE\n"
          "                    (PNG) and exit\n"
-         "  --select KIND[:PAGE]\n"
+         "  --select KIND[:PAGE[:KEY]]\n"
          "                    show that device's page first; KIND is keyboard, mouse,\n"
          "                    mousepad, headset or wireless (a mouse with a receiver),\n"
          "                    PAGE one of lighting, keys, macros,\n"
-         "                    settings, recoil, sound, voice, surround\n"
+         "                    settings, recoil, sound, voice, surround, KEY the number of a\n"
+         "                    key of the device picture to select (e.g. mouse:keys:2)\n"
          "                    (e.g. --demo --select mouse:lighting --screenshot m.png)\n"
          "  --install-udev-rule\n"
          "                    (as root) install the udev rule that lets the user at the\n"

@@ -17,9 +17,10 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::string screenshot;      // render the main window after the first discovery pass, exit
-  // --select KIND[:PAGE]: the device page (and function page) the window shows first.
+  // --select KIND[:PAGE[:KEY]]: the device page (and function page) the window shows first.
   uint16_t selectKind = 0;     // 0: the first device found
   std::string selectTab;       // the function tab option that shows the page ("" the page's first)
+  int selectKey = -1;          // --select KIND:PAGE:KEY: the key of the picture clicked (-1 none)
   std::string open;            // open a window at start: "settings", "about" or "skin"
   std::string error;           // not empty when the command line is wrong
 };

@@ -96,6 +96,7 @@ bool CMainWnd::CreateDeviceOfKind(int slotIndex) {
 
   device->SetModelName(p.panelXml);
   device->SetMainWindow(this);
+  device->SetKeyEditedHandler([this] { SetEditingState(0, false); });
   device->SetKeyCount(p.keyCount);
   device->SetLedCount(p.ledCount);
   device->SetPowerFlag(p.powerFlag);
@@ -402,6 +403,12 @@ int CMainWnd::CountVisibleDevices(int* first) const {
   }
   if (first != nullptr) *first = firstIndex;
   return count;
+}
+
+bool CMainWnd::ClickDeviceKey(int key) {
+  deviceActions_->Route(notify::kClick, "key_" + std::to_string(key));
+  COrvaneUSBDevice* device = GetSelectedDevice();
+  return device != nullptr && device->GetSelectedKey() == key;
 }
 
 bool CMainWnd::ShowDevicePage(uint16_t kind, const std::string& tab) {

@@ -48,6 +48,7 @@ class MainRouteHost : public IRouteHost {
   }
   void StartLightSync(const SyncState& state) override { window_.LightSync().SetState(state); }
   void ShowSyncedDevices() override { window_.ShowSyncedDevices(); }
+  void SetKeyCapture(bool on) override { window_.SendMessage(mainwnd::kMsgHook, on ? 1 : 0, 0); }
   std::string AskOpenPath(const std::string& filter) override {
     return QFileDialog::getOpenFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
   }

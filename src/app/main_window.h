@@ -141,6 +141,9 @@ class CMainWnd : public WindowImplBase,
   // Shows the page of the first connected device of kind and, when tab names a function tab
   // option ("deng_Op_tab"), that function page; false when no such device is connected.
   bool ShowDevicePage(uint16_t kind, const std::string& tab);
+  // Clicks key of the selected device's picture; true when that key is selected now (false
+  // while the device has not read its keys yet).
+  bool ClickDeviceKey(int key);
   void SelectPreviousDevice();
   void SelectNextDevice();
   // Number of visible items; *first gets the index of the first (-1 when none).

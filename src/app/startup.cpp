@@ -31,6 +31,8 @@ namespace {
 // After the first pass the devices read themselves (500 ms) and fill their pages; the
 // screenshot waits for that.
 constexpr int kScreenshotDelayMs = 900;
+constexpr int kKeyClickRetryMs = 50;
+constexpr int kKeyClickTries = 16;
 // --open waits for the fit to the screen (timer 1011), so the window takes the final DPI.
 constexpr int kOpenDelayMs = 300;
 
@@ -75,6 +77,12 @@ QWidget* ShownWindow(CMainWnd& window, const std::string& name) {
 
 // Renders the window to path once the devices had time to fill their pages (and the
 // settings window its check), then ends.
+// The device reads its keys shortly after it appeared: the click is tried until it takes.
+void ClickKeyWhenReady(CMainWnd& window, int key, int tries) {
+  if (window.ClickDeviceKey(key) || tries <= 1) return;
+  QTimer::singleShot(kKeyClickRetryMs, window.GetHWND(), [&window, key, tries] { ClickKeyWhenReady(window, key, tries - 1); });
+}
+
 void ScheduleScreenshot(CMainWnd& window, const std::string& path, const std::string& open, int& exitCode) {
   QTimer::singleShot(kScreenshotDelayMs, window.GetHWND(), [&window, path, open, &exitCode] {
     const QPixmap shot = ShownWindow(window, open)->grab();
@@ -122,6 +130,7 @@ int RunWindowedProgram(int& argc, char** argv, const CommandLine& commandLine) {
       if (commandLine.selectKind != 0 &&
           !windowPtr->ShowDevicePage(commandLine.selectKind, commandLine.selectTab))
         Fail("--select: no such device is connected");
+      if (commandLine.selectKey >= 0) ClickKeyWhenReady(*windowPtr, commandLine.selectKey, kKeyClickTries);
       if (!commandLine.open.empty()) OpenNamedWindow(*windowPtr, commandLine.open);
       if (!commandLine.screenshot.empty())
         ScheduleScreenshot(*windowPtr, commandLine.screenshot, commandLine.open, exitCode);

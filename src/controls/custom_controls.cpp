@@ -96,6 +96,12 @@ void CDeviceKeyButtonUI::SetLightImage(const std::string& image) {
   update();
 }
 
+void CDeviceKeyButtonUI::SetToolTipParts(const std::string& title, const std::string& text) {
+  tipTitle_ = title;
+  tipText_ = text;
+  SetToolTip(title.empty() ? text : text.empty() ? title : title + "\n" + text);
+}
+
 void CDeviceKeyButtonUI::SetKeysetImage(const std::string& image) {
   keysetImage_ = image;
   update();

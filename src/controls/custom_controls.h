@@ -38,6 +38,11 @@ class CDeviceKeyButtonUI : public CButtonUI {
   bool IsLit() const { return lit_; }
   void SetKeysetHidden(bool hidden);
   bool IsKeysetHidden() const { return keysetHidden_; }
+  // A tool tip of a title and a text, both finished display texts (the key's name and what it
+  // does now); it replaces the skin's tool tip.
+  void SetToolTipParts(const std::string& title, const std::string& text);
+  const std::string& GetToolTipTitle() const { return tipTitle_; }
+  const std::string& GetToolTipText() const { return tipText_; }
   void SetRectSelected(bool selected) { rectSelected_ = selected; }
   bool IsRectSelected() const { return rectSelected_; }
   void SetLightImage(const std::string& image);
@@ -51,6 +56,8 @@ class CDeviceKeyButtonUI : public CButtonUI {
  private:
   std::string lightImage_;
   std::string keysetImage_;
+  std::string tipTitle_;
+  std::string tipText_;
   uint32_t lightColour_ = 0x0000FF;
   int lightLevel_ = 200;
   bool lit_ = false;

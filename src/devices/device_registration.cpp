@@ -8,6 +8,7 @@
 #include "macro/shoot_control.h"
 #include "panels/device_profile/device_profile.h"
 #include "panels/headset/headset_panels.h"
+#include "panels/key_set/key_set_control.h"
 #include "panels/light_control/light_control.h"
 #include "ui/dialog_builder.h"
 
@@ -24,6 +25,7 @@ CControlUI* Make() {
 void RegisterDeviceControls() {
   RegisterDeviceProfileControl();  // the profile panel of the pages
   RegisterLightControl();
+  RegisterKeySetControl();
   RegisterHeadsetPanels();
   RegisterMacroControl();
   RegisterShootControl();

@@ -6,13 +6,17 @@
 
 #include "controls/custom_controls.h"
 #include "devices/engine/function_state.h"
+#include "devices/keys/key_tables.h"
 #include "macro/macro_control.h"
 #include "macro/shoot_control.h"
+#include "panels/key_set/key_set_control.h"
 #include "panels/light_control/light_control.h"
 #include "profile/folders.h"
+#include "profile/macro_files.h"
 #include "profile/text.h"
 #include "ui/basic_controls.h"
 #include "ui/paint_manager.h"
+#include "ui/resource_manager.h"
 #include "ui/window.h"
 
 namespace whz {
@@ -74,6 +78,79 @@ std::vector<CDeviceKeyButtonUI*> COrvaneUSBDevice::KeyButtonsIn(CControlUI* root
     }
   }
   return out;
+}
+
+// --- Key panel
+
+const std::vector<KeyAssignment>& COrvaneUSBDevice::GetKeyList() const {
+  static const std::vector<KeyAssignment> kNone;
+  return kNone;
+}
+
+CKeySetControlUI* COrvaneUSBDevice::KeyPanel() {
+  if (keyPanel_ == nullptr) {
+    CControlUI* control = FindSubControl(keyset::kPanelName);
+    if (control != nullptr) keyPanel_ = static_cast<CKeySetControlUI*>(control->GetInterface(CKeySetControlUI::kClassName));
+  }
+  return keyPanel_;
+}
+
+std::string COrvaneUSBDevice::Translate(const std::string& key) { return CResourceManager::GetInstance().Translate(key); }
+
+std::vector<std::string> COrvaneUSBDevice::MacroNames() const {
+  std::vector<std::string> names;
+  if (folderName_.empty()) return names;
+  CMacroStore store(UserDeviceFolder(folderName_), kMacroListFile);
+  store.Load();
+  for (const MacroEntry& entry : store.Entries()) names.push_back(entry.name);
+  return names;
+}
+
+void COrvaneUSBDevice::BindKeyPanel() {
+  keyPanel_ = nullptr;
+  CKeySetControlUI* panel = KeyPanel();
+  if (panel == nullptr) return;
+  panel->BindControls();
+  panel->SetDeviceKind(GetKind());
+  panel->ShowPanel(false);
+  panel->EnableEditButtons(false);
+  RefreshMacroList();
+}
+
+void COrvaneUSBDevice::RefreshMacroList() {
+  if (CKeySetControlUI* panel = KeyPanel()) panel->SetMacroList(MacroNames());
+}
+
+void COrvaneUSBDevice::SelectKey(int index) {
+  const std::vector<KeyAssignment>& keys = GetKeyList();
+  if (index < 0 || index >= static_cast<int>(keys.size())) return;
+  selectedKey_ = index;
+  ShowSelectedKey();
+}
+
+void COrvaneUSBDevice::ShowSelectedKey() {
+  const std::vector<KeyAssignment>& keys = GetKeyList();
+  CKeySetControlUI* panel = KeyPanel();
+  if (panel == nullptr || selectedKey_ < 0 || selectedKey_ >= static_cast<int>(keys.size())) return;
+  panel->ShowKey(keys[static_cast<size_t>(selectedKey_)]);
+}
+
+bool COrvaneUSBDevice::ApplyKeyPanel() {
+  CKeySetControlUI* panel = KeyPanel();
+  if (panel == nullptr || selectedKey_ < 0 || selectedKey_ >= static_cast<int>(GetKeyList().size())) return false;
+  SetCurrentKeyAssignment(panel->BuildAssignment());
+  RefreshKeyInfoList();
+  panel->EnableEditButtons(true);
+  return true;
+}
+
+void COrvaneUSBDevice::OnCaptureKey(const HookKeyRecord& record) {
+  // Presses only: a release would overwrite the key with the modifier still held.
+  if (!record.IsPress() || (GetKind() != kKindKeyboard && GetKind() != kKindMouse)) return;
+  CKeySetControlUI* panel = KeyPanel();
+  const int row = keys::FindCaptureRow(record.scanCode, record.IsExtended());
+  if (panel == nullptr || !panel->CaptureRow(row)) return;
+  if (ApplyKeyPanel() && keyEdited_) keyEdited_();
 }
 
 void COrvaneUSBDevice::InitDeviceView() {

@@ -26,6 +26,7 @@
 namespace whz {
 
 class CDeviceKeyButtonUI;
+class CKeySetControlUI;
 class CLightControlUI;
 class CPaintManagerUI;
 class CTabLayoutUI;
@@ -99,23 +100,39 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   virtual void SetLightSettings(const LightSetting& record) { engine_->SetLightSetting(0, record); }
   virtual void SetLightSettings2(const LightSetting& record) { engine_->SetLightSetting(1, record); }
   virtual void SetLightSettings3(const LightSetting& record) { engine_->SetLightSetting(2, record); }
-  virtual void SelectKey(int index) { selectedKey_ = index; }
+  // Selects key index of the key list and shows it on the key panel; an index outside the list
+  // changes nothing.
+  virtual void SelectKey(int index);
+  // The key list (one entry per logical key); empty for kinds without keys.
+  virtual const std::vector<KeyAssignment>& GetKeyList() const;
+  // Replaces the selected key's entry (ignored unless a key of the list is selected).
+  virtual void SetCurrentKeyAssignment(const KeyAssignment& /*assignment*/) {}
+  // Labels the key buttons (and the mouse's key list) with the keys' functions.
+  virtual void RefreshKeyInfoList() {}
   // Input hook events routed by the main window to the selected mouse or keyboard: a key
   // pressed while the key panel captures (single-key mode), and keys and buttons recorded
-  // for the macro panel (the recording modes).
-  virtual void OnCaptureKey(const HookKeyRecord& /*record*/) {}
+  // for the macro panel (the recording modes). A captured press becomes the key panel's key
+  // (or modifier) and is applied; releases are ignored.
+  virtual void OnCaptureKey(const HookKeyRecord& record);
   // Recorded events go to the page's macro panel, which takes them only while it records.
   virtual void OnRecordedKey(HookMode mode, const HookKeyRecord& record);
   virtual void OnRecordedMouse(HookMode mode, const HookMouseRecord& record);
-  // Macro bindings of keyboards and mice (other kinds: an empty list, and nothing to set):
-  // the key list, and its replacement in the page and the profile in memory.
-  virtual std::vector<KeyAssignment> GetMacroKeyList() const { return {}; }
-  virtual void ReplaceKeyList(const std::vector<KeyAssignment>& /*list*/) {}
-  // The macro list changed: the key panel's macro choices follow it.
-  virtual void RefreshMacroChoices() {}
   // The main window removed the recording hook of this device because the selection moved
   // away from it or the device was lost: the macro panel ends its recording and saves it.
   virtual void OnRecordingAborted();
+  // Replaces the whole key list, in the page and the profile in memory (kinds with keys).
+  virtual void ReplaceKeyList(const std::vector<KeyAssignment>& /*list*/) {}
+
+  // --- Key panel (mouse and keyboard pages)
+  // The page's "KeySetControlItem"; null when it has none.
+  CKeySetControlUI* KeyPanel();
+  // Fills the key panel's macro combo from the device's macro list (after any change of it).
+  void RefreshMacroList();
+  // The apply step: the panel's built function becomes the selected key's, the labels follow
+  // and the edit buttons are enabled. False without a panel or a selected key.
+  bool ApplyKeyPanel();
+  // Told after a key was captured and applied (the main window's key-editing flag).
+  void SetKeyEditedHandler(std::function<void()> handler) { keyEdited_ = std::move(handler); }
 
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }
@@ -220,6 +237,15 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // For kinds with a profile model: opens the profile files, loads the section of path and
   // takes the page's lists from it (the base has no model: nothing).
   virtual void LoadProfileSection(const std::string& /*path*/) {}
+  // Binds the key panel to this kind (hidden editing area, macro list).
+  void BindKeyPanel();
+  // Shows the selected key's entry again (after the key list or the language changed).
+  void ShowSelectedKey();
+  // The translation of language key in the current language.
+  static std::string Translate(const std::string& key);
+  // The names of the device's macro list, in order.
+  std::vector<std::string> MacroNames() const;
+
   // LoadProfileSection of the chosen profile (the factory one while none is chosen); 1.
   int LoadChosenProfileSection();
   // LoadProfileSection of the factory profile, then saved and shown.
@@ -251,6 +277,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   std::string factoryDataName_;
   std::function<std::string()> profileIdSource_;
   std::function<void(COrvaneUSBDevice*)> profileChosen_;
+  std::function<void()> keyEdited_;
   WindowImplBase* mainWindow_ = nullptr;
   uint32_t modelVariant_ = 0;
   int powerFlag_ = 0;
@@ -263,6 +290,7 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   CControlUI* selectPanel_ = nullptr;
   CControlUI* lightPanel_ = nullptr;
   CControlUI* profilePanel_ = nullptr;
+  CKeySetControlUI* keyPanel_ = nullptr;
   CTabLayoutUI* functionSwitch_ = nullptr;
   CTabLayoutUI* keyFunctionSwitch_ = nullptr;
   int functionState_ = 1;

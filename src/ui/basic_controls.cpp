@@ -41,13 +41,32 @@ void* CLabelUI::GetInterface(const std::string& name) {
   return EqualsNoCase(name, "Label") ? this : CControlUI::GetInterface(name);
 }
 
-void CLabelUI::ApplyText(const QString& shown) { setText(shown); }
+void CLabelUI::ApplyText(const QString& shown) {
+  full_ = shown;
+  if (endEllipsis_) return ShowElided();
+  setText(shown);
+}
+
+void CLabelUI::ShowElided() {
+  const int room = std::max(width(), minimumWidth()) - contentsMargins().left() - contentsMargins().right();
+  const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, std::max(room, 0));
+  setText(shown);
+  setToolTip(shown == full_ ? QString() : full_);
+}
+
+void CLabelUI::resizeEvent(QResizeEvent* event) {
+  UiWidget::resizeEvent(event);
+  if (endEllipsis_) ShowElided();
+}
 
 void CLabelUI::SetAttribute(const std::string& name, const std::string& value) {
   if (name == "align") {
     setAlignment(ParseAlign(value));
   } else if (name == "wordbreak") {
     setWordWrap(ParseBool(value));
+  } else if (name == "endellipsis") {
+    endEllipsis_ = ParseBool(value);
+    ApplyText(full_);
   } else if (name == "selectable") {
     // Text the user may copy, such as a command to run.
     setTextInteractionFlags(ParseBool(value) ? Qt::TextSelectableByMouse : Qt::NoTextInteraction);

@@ -19,10 +19,17 @@ class CLabelUI : public UiWidget<QLabel> {
   explicit CLabelUI(QWidget* parent = nullptr);
   std::string GetClass() const override { return "Label"; }
   void* GetInterface(const std::string& name) override;
+  // "endellipsis": a text wider than the label ends in "…" (the whole text in its tool tip).
   void SetAttribute(const std::string& name, const std::string& value) override;
 
  protected:
   void ApplyText(const QString& shown) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ShowElided();
+  bool endEllipsis_ = false;
+  QString full_;
 };
 
 // Multi-line text that wraps.

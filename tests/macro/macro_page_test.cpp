@@ -169,13 +169,13 @@ TEST_F(MacroPageTest, NamesTakeTheLowestFreeNumberAndDuplicatesAreRefused) {
 TEST_F(MacroPageTest, DeletingAMacroRenumbersBindingsInEveryProfile) {
   for (int i = 0; i < 4; ++i) Click("macro_btn_name_add");
   // The profile in use: key 1 plays macro 1 (of 0..3), key 2 macro 3.
-  std::vector<KeyAssignment> keys = page_->GetMacroKeyList();
+  std::vector<KeyAssignment> keys = page_->GetKeyList();
   ASSERT_GE(keys.size(), 4u);
   keys[1].current = {kMacroPlayType, 1, 0};
   keys[2].current = {kMacroRepeatPlayType, 3, 1};
   page_->ReplaceKeyList(keys);
   page_->SaveProfile();
-  const std::vector<KeyAssignment> factory = page_->GetMacroKeyList();
+  const std::vector<KeyAssignment> factory = page_->GetKeyList();
   // A second profile: key 3 plays macro 1, key 4 macro 2.
   CProfileStore profiles(Folder(), page_->GetDefaultProfilePath(), kKindMouse);
   ASSERT_TRUE(profiles.Load());

@@ -4,6 +4,7 @@
 #include "devices/headset/orvane_ri6533_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "panels/device_profile/device_profile.h"
+#include "panels/key_set/key_set_control.h"
 #include "profile/json_file.h"
 
 namespace whz {
@@ -84,6 +85,15 @@ void DeviceRouteActions::Run(const Match& match, COrvaneUSBDevice* device) {
       return ShowFunctionTab(*device, panel, match.param);
     case Op::KeySelect:
       return SelectKey(*device, match.index);
+    case Op::KeyFunctionChoice:
+    case Op::KeyPlayMode:
+    case Op::KeyApply:
+    case Op::KeyModifier:
+    case Op::KeyShowDefault:
+    case Op::KeyCancel:
+    case Op::KeyCaptureOn:
+    case Op::KeyCaptureOff:
+      return RunKeyPanel(*device, match);
     case Op::DpiSlider:
     case Op::DpiSliderDrag:
     case Op::DpiEdit:
@@ -198,14 +208,59 @@ void DeviceRouteActions::Rename(CDeviceProfileUI& panel) {
   if (result == kRenameBlank) host_.ShowMessage(kMsgBlankName, true, false);
 }
 
+void DeviceRouteActions::ApplyKey(COrvaneUSBDevice& device) {
+  if (device.ApplyKeyPanel()) host_.SetEditingState(0);
+}
+
+void DeviceRouteActions::RunKeyPanel(COrvaneUSBDevice& device, const Match& match) {
+  CKeySetControlUI* panel = device.KeyPanel();
+  if (panel == nullptr) return;
+  switch (match.op) {
+    case Op::KeyFunctionChoice: {
+      const int id = panel->SelectedFunction();
+      panel->ShowFunctionTab(id);
+      if (id == kFnKeyboard) {
+        panel->ShowKeyName("");
+        panel->SetModifierOption(-1);
+      }
+      return ApplyKey(device);
+    }
+    case Op::KeyPlayMode:
+      panel->FollowPlayMode();
+      return ApplyKey(device);
+    case Op::KeyModifier:
+      panel->SetModifierOption(match.index);
+      return ApplyKey(device);
+    case Op::KeyShowDefault:
+      panel->ShowDefault();
+      panel->EnableEditButtons(true);
+      host_.SetEditingState(0);
+      return;
+    case Op::KeyCancel:
+      panel->ShowCurrent();
+      panel->EnableEditButtons(false);
+      host_.SetEditingState(1);
+      return;
+    case Op::KeyCaptureOn:
+      return host_.SetKeyCapture(true);
+    case Op::KeyCaptureOff:
+      return host_.SetKeyCapture(false);
+    default:
+      return ApplyKey(device);
+  }
+}
+
 void DeviceRouteActions::SaveKeys(COrvaneUSBDevice& device) {
   if (!DownloadMacrosWithMessage(device)) return;
   // A key table the device did not take is said so; the profile keeps the assignments.
-  if (device.WriteKeyAssignments() == 1) {
+  const bool written = device.WriteKeyAssignments() == 1;
+  if (written) {
     host_.ClearNotice(kNoticeKeysNotTaken);
   } else {
     host_.ShowNotice(kNoticeKeysNotTaken);
   }
+  // The buttons stay enabled until the device took the keys, so that the write can be retried.
+  if (CKeySetControlUI* panel = device.KeyPanel()) panel->EnableEditButtons(!written);
   device.SaveProfile();
   host_.SetEditingState(1);
 }

@@ -48,6 +48,9 @@ class IRouteHost {
   virtual void ClearNotice(const std::string& key) = 0;
   // Every device object of the window (connected or not), in the selector's order.
   virtual std::vector<COrvaneUSBDevice*> AllDevices() = 0;
+  // Key capture in the key panel starts (the input hook is installed in single-key mode) or
+  // ends.
+  virtual void SetKeyCapture(bool /*on*/) {}
   // Gives the sync engine a new common effect.
   virtual void StartLightSync(const SyncState& state) = 0;
   // The selector items show which devices are in the same-mode group now.
@@ -113,6 +116,10 @@ class DeviceRouteActions {
   void SaveKeys(COrvaneUSBDevice& device);
   void ShowFunctionTab(COrvaneUSBDevice& device, CDeviceProfileUI* panel, int page);
   void SelectKey(COrvaneUSBDevice& device, int index);
+  // The key panel's handlers.
+  void RunKeyPanel(COrvaneUSBDevice& device, const route::Match& match);
+  // The apply step: the panel's function becomes the selected key's.
+  void ApplyKey(COrvaneUSBDevice& device);
   void OpenDesktopSettings(int index);
   // The mouse settings controls: the device setting pipeline.
   void RunMouseSetting(COrvaneUSBDevice& device, const route::Match& match);

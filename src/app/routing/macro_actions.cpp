@@ -146,7 +146,7 @@ void MacroRouteActions::InsertButton(CMacroControlUI& panel, uint32_t message, i
 
 void MacroRouteActions::MacroListChanged(COrvaneUSBDevice& device) {
   device.LoadCatalogues();
-  device.RefreshMacroChoices();
+  device.RefreshMacroList();
 }
 
 void MacroRouteActions::RenameMacro(COrvaneUSBDevice& device, CMacroControlUI& panel) {
@@ -154,14 +154,16 @@ void MacroRouteActions::RenameMacro(COrvaneUSBDevice& device, CMacroControlUI& p
   int index = -1;
   const CMacroControlUI::RenameResult result = panel.RenameMacro(&name, &index);
   if (result == CMacroControlUI::RenameResult::Duplicate) host_.ShowMessage(kMsgDuplicateMacroName, true, false);
-  if (result == CMacroControlUI::RenameResult::Renamed) MacroListChanged(device);
+  if (result != CMacroControlUI::RenameResult::Renamed) return;
+  MacroListChanged(device);
+  device.RefreshKeyInfoList();
 }
 
 void MacroRouteActions::DeleteMacro(COrvaneUSBDevice& device, CMacroControlUI& panel) {
   if (host_.ShowMessage(kMsgDeleteMacro, true, true) != 1) return;
   const int index = panel.GetSelectedMacroIndex();
   if (index < 0) return;
-  std::vector<KeyAssignment> keys = device.GetMacroKeyList();
+  std::vector<KeyAssignment> keys = device.GetKeyList();
   if (HasMacroBinding(keys, index) && host_.ShowMessage(kMsgMacroInUse, true, true) != 1) return;
   const bool changed = DropMacroBinding(keys, index);
   if (changed) device.ReplaceKeyList(keys);
@@ -174,6 +176,7 @@ void MacroRouteActions::DeleteMacro(COrvaneUSBDevice& device, CMacroControlUI& p
                              device.GetProfilePath());
   if (!changed) return;
   device.SaveProfile();
+  device.RefreshKeyInfoList();
   const int result = device.DownloadMacros();
   if (result == kDownloadFailed) {
     host_.ShowMessage(kMsgMacrosFailed, true, false);

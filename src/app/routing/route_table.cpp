@@ -13,6 +13,7 @@ constexpr const char* kValue = "valuechanged";
 constexpr const char* kDrag = "movevaluechanged";
 constexpr const char* kItem = "itemselect";
 constexpr const char* kFocusLost = "killfocus";
+constexpr const char* kFocusTaken = "setfocus";
 constexpr const char* kReturn = "return";
 constexpr const char* kColour = "colorchanged";
 constexpr const char* kBandEnd = "click_select_end";
@@ -40,6 +41,33 @@ const Row kRows[] = {
     {kClick, P, "key_butt_prosave", Op::SaveKeys, kAnyKind},
     {kItem, P, "device_profile_combo", Op::ProfileChosen, kAnyKind},
     {kClick, I, "key_", Op::KeySelect, kKeyed},
+    // Key panel.
+    {kItem, P, "keyset_function_combo", Op::KeyFunctionChoice, kKeyed},
+    {kItem, P, "keyset_macro_over_combo", Op::KeyPlayMode, kKeyed},
+    {kItem, P, "keyset_mousekey_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_mouseswing_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_mousewheel_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_mousedpi_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_media_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_system_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_macro_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_gunkey_combo", Op::KeyApply, kKeyed},
+    {kItem, P, "keyset_combokey_combo", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mouseswing_num_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mouseswing_delay_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mouseswing_speed_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mousewheel_num_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mousewheel_delay_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mousewheel_speed_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mousefire_interval_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_mousefire_num_edit", Op::KeyApply, kKeyed},
+    {kFocusLost, P, "keyset_macro_cycle_edit", Op::KeyApply, kKeyed},
+    {kSelect, I, "key_ComBox_check_", Op::KeyModifier, kKeyed},
+    {kClick, P, "key_butt_keysave", Op::KeyApply, kKeyed},
+    {kClick, P, "key_butt_keydefalut", Op::KeyShowDefault, kKeyed},
+    {kClick, P, "key_butt_keycancel", Op::KeyCancel, kKeyed},
+    {kFocusTaken, P, "keyset_keyboard_text_edit", Op::KeyCaptureOn, kKeyed},
+    {kFocusLost, P, "keyset_keyboard_text_edit", Op::KeyCaptureOff, kKeyed},
     // Function tabs: the page number is the row's parameter.
     {kSelect, P, "deng_Op_tab", Op::FunctionTab, kAnyKind, 1},
     {kSelect, P, "key_Op_tab", Op::FunctionTab, kAnyKind, 2},

@@ -33,6 +33,15 @@ enum class Op : uint8_t {
   SaveKeys,         // "key_butt_prosave": macros, then the key table
   FunctionTab,      // param: the function page
   KeySelect,        // a key of the device picture (index)
+  // The key panel.
+  KeyFunctionChoice,  // the function combo: its page, then apply
+  KeyPlayMode,        // the macro play mode: the repeat-count area follows, then apply
+  KeyApply,           // a row combo, a number edit left, "key_butt_keysave": apply
+  KeyModifier,        // "key_ComBox_check_" N: that modifier, then apply
+  KeyShowDefault,     // "key_butt_keydefalut"
+  KeyCancel,          // "key_butt_keycancel"
+  KeyCaptureOn,       // the key edit took the focus: key capture starts
+  KeyCaptureOff,      // the key edit lost it: key capture ends
   // Mouse settings (index: the stage or option).
   DpiSlider,
   DpiSliderDrag,

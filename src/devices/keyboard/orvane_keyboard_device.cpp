@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/custom_controls.h"
+#include "devices/keys/key_labels.h"
 #include "devices/mouse/protocol/mouse_protocol.h"
 #include "panels/light_control/light_control.h"
 #include "profile/folders.h"
@@ -25,7 +26,7 @@ constexpr const char* kLightSettingsLayout = "Light_seting_layout";
 constexpr const char* kOptionLayout = "keyborad_option_layout";
 constexpr const char* kSettingsOption = "keyboard_device_seting_option_";
 constexpr const char* kKeyTab = "key_Op_tab";
-constexpr const char* kKeyPanel = "KeySetControlItem";
+constexpr const char* kKeySetText = "Key_Set";
 constexpr const char* kPollingRate = "polling_rate_option_";
 constexpr const char* kScanDelay = "delay_rate_option_";
 constexpr const char* kWinLock = "winlockflag_option";
@@ -90,8 +91,7 @@ void COrvaneKeyboardDevice::InitDeviceView() {
   BindZoneDots();
   BindProfilePanel();
   BindMacroPanels();
-  keyPanel_ = FindSubControl(kKeyPanel);
-  if (keyPanel_ != nullptr) keyPanel_->SetVisible(false);
+  BindKeyPanel();
   if (CControlUI* input = FindSubControl(kRepeatInput)) input->SetToolTip(kRepeatInputTip);
   SelectSettingsPage(0);
 }
@@ -297,6 +297,7 @@ void COrvaneKeyboardDevice::ValidateMacroBindings() {
   if (!ResetStaleMacroBindings(keyList_, UserFolder())) return;
   profile_.SetKeyList(keyList_);
   WriteKeyTable(0, keyList_);
+  RefreshKeyInfoList();
 }
 
 // --- Custom colours
@@ -371,6 +372,47 @@ void COrvaneKeyboardDevice::RefreshView() {
   ShowLightOnPanel();
   ShowZonesOnPanel();
   ShowSystemSettings();
+  RefreshMacroList();
+  ShowSelectedKey();
+  RefreshKeyInfoList();
+}
+
+void COrvaneKeyboardDevice::ReloadText() {
+  COrvaneUSBDevice::ReloadText();
+  ShowSelectedKey();
+  RefreshKeyInfoList();
+}
+
+// --- Keys
+
+void COrvaneKeyboardDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment) {
+  const int key = GetSelectedKey();
+  if (key < 0 || key >= static_cast<int>(keyList_.size())) return;
+  keyList_[static_cast<size_t>(key)] = assignment;
+  profile_.SetKeyList(keyList_);
+}
+
+void COrvaneKeyboardDevice::RefreshKeyInfoList() {
+  keys::LabelContext context{Translate, MacroNames(), true};
+  for (size_t k = 0; k < keyList_.size(); ++k) {
+    const std::string text = keys::FunctionText(keyList_[k].current, context);
+    if (!text.empty()) ShowKeyInfo(static_cast<int>(k), text);
+  }
+  ShowRepeatDelay(system_.repeatDelay);
+  if (CControlUI* input = FindSubControl(kRepeatInput)) input->SetToolTip(kRepeatInputTip);
+}
+
+void COrvaneKeyboardDevice::ShowKeyInfo(int k, const std::string& text) {
+  const auto& buttons = KeyButtons();
+  if (k < 0 || k >= static_cast<int>(buttons.size()) || buttons[static_cast<size_t>(k)] == nullptr) return;
+  CDeviceKeyButtonUI* button = buttons[static_cast<size_t>(k)];
+  std::string name;
+  if (static_cast<size_t>(k) < km::kDefaultFunctions.size()) {
+    const km::KeyEntry& factory = km::kDefaultFunctions[static_cast<size_t>(k)];
+    name = keys::KeyboardKeyName({factory.type, factory.p1, factory.p2}, {Translate, {}, true});
+  }
+  button->SetKeysetHidden(EqualsNoCase(text, name));
+  button->SetToolTipParts(name, name + Translate(kKeySetText) + text);
 }
 
 void COrvaneKeyboardDevice::ShowZonesOnPanel() {

@@ -59,7 +59,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
   void SaveProfile() override { profile_.Save(); }
-  std::vector<KeyAssignment> GetMacroKeyList() const override { return keyList_; }
   void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
     keyList_ = list;
     profile_.SetKeyList(list);
@@ -68,6 +67,14 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void SetLightSettings(const LightSetting& record) override;
   void SetLightSettings2(const LightSetting& record) override;
   void SetLightSettings3(const LightSetting& record) override;
+  const std::vector<KeyAssignment>& GetKeyList() const override { return keyList_; }
+  // Replaces the selected key's entry (ignored unless a key of the list is selected).
+  void SetCurrentKeyAssignment(const KeyAssignment& assignment) override;
+  // Labels the key buttons' tool tips and shows the keyset image on keys that no longer do
+  // what their name says; refreshes the repeat-delay texts.
+  void RefreshKeyInfoList() override;
+  // Language switch: the key labels and the key panel follow.
+  void ReloadText() override;
 
   // --- Keyboard operations
   // 1 after a complete read of the device information, key table and LED table.
@@ -98,7 +105,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   bool ApplyRepeatRate();
   bool ApplyRepeatDelay(int index);
 
-  const std::vector<KeyAssignment>& GetKeyList() const { return keyList_; }
   CKeyboardProfiledata& Profile() { return profile_; }
   KeyboardProtocol& Protocol() { return protocol_; }
   KeyboardEngine& Keys() { return *keyboardEngine_; }
@@ -126,6 +132,7 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void BindZoneDots();
   void ShowSystemSettings();
   void ShowRepeatDelay(int index);
+  void ShowKeyInfo(int k, const std::string& text);
   // Reads the check box name into field of the system settings; false without the control.
   bool ApplyFlag(const char* name, uint16_t KeyboardSystemSettings::*field);
 
@@ -137,7 +144,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   uint8_t activeSlot_ = 0;
   KeyboardSettingsBlock settingsRaw_{};
   int appliedMode_ = -1;  // the main mode the preview was last reset for
-  CControlUI* keyPanel_ = nullptr;
   std::vector<CDeviceKeyButtonUI*> zoneADots_, zoneBDots_;
   NamedModes shownZoneA_, shownZoneB_;
 };

@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "controls/custom_controls.h"
+#include "devices/keys/key_labels.h"
+#include "devices/keys/key_tables.h"
+#include "panels/key_set/key_set_control.h"
 #include "profile/folders.h"
 #include "profile/json_access.h"
 #include "profile/json_file.h"
@@ -11,6 +14,7 @@
 #include "profile/text.h"
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
+#include "ui/list_controls.h"
 
 namespace whz {
 namespace {
@@ -35,7 +39,15 @@ constexpr const char* kPollingRate = "polling_rate_option_";
 constexpr const char* kFunctionHint = "device_tishi_info";
 constexpr const char* kMirrorPrefix = "light_0_";
 constexpr const char* kLogoButton = "logo";
-constexpr const char* kKeyPanel = "KeySetControlItem";
+constexpr const char* kKeyInfoList = "device_setkeyinfo_list";
+constexpr const char* kLogoTitle = "Logo";
+// Rows of the key information list: the key's name, then what it does.
+constexpr int kKeyInfoRowHeight = 25;
+constexpr int kKeyInfoNameWidth = 120;
+constexpr int kKeyInfoTextWidth = 170;
+constexpr uint32_t kKeyInfoNameColour = 0xFFFFFFFF;
+constexpr uint32_t kKeyInfoTextColour = 0xFF0099FF;
+constexpr int kFirstCustomLightMode = 9;
 constexpr const char* kMacroPanel = "MacroControlItem";
 constexpr const char* kShootPanel = "ShootControlItem";
 // Style-sheet classes of the DPI sliders: the active stage's and the others'.
@@ -95,10 +107,9 @@ void COrvaneMouseDevice::InitDeviceView() {
   BindMirrorButtons();
   BindProfilePanel();
   BindMacroPanels();
-  keyPanel_ = FindSubControl(kKeyPanel);
+  BindKeyPanel();
   macroPanel_ = FindSubControl(kMacroPanel);
   shootPanel_ = FindSubControl(kShootPanel);
-  if (keyPanel_ != nullptr) keyPanel_->SetVisible(false);
   BindSliderValueLabels();
   SelectSettingsPage(0);
 }
@@ -145,12 +156,6 @@ void COrvaneMouseDevice::SelectSettingsPage(int page) {
 void COrvaneMouseDevice::ShowFunctionState(int state) {
   COrvaneUSBDevice::ShowFunctionState(state);
   if (CControlUI* hint = FindSubControl(kFunctionHint)) hint->SetVisible(false);
-}
-
-void COrvaneMouseDevice::SelectKey(int index) {
-  COrvaneUSBDevice::SelectKey(index);
-  if (keyPanel_ != nullptr) keyPanel_->SetVisible(true);
-  // The key panel shows keyList_[index] once it exists on the page.
 }
 
 void COrvaneMouseDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment) {
@@ -320,6 +325,8 @@ int COrvaneMouseDevice::DownloadShootData() { return protocol_.DownloadShootData
 void COrvaneMouseDevice::RefreshView() {
   LoadCatalogues();
   ShowLightOnPanel();
+  RefreshMacroList();
+  ShowSelectedKey();
   RefreshKeyInfoList();
   ShowStages();
   ShowSystemSettings();
@@ -484,6 +491,72 @@ bool COrvaneMouseDevice::ApplyScrollPage() {
 }
 bool COrvaneMouseDevice::ApplyWheelLines() {
   return ApplySystemValue(kWheelLines, &MouseSystemSettings::wheelLines);
+}
+
+// --- Key labels
+
+void COrvaneMouseDevice::ReloadText() {
+  COrvaneUSBDevice::ReloadText();
+  ShowSelectedKey();
+  RefreshKeyInfoList();
+}
+
+void COrvaneMouseDevice::RefreshKeyInfoList() {
+  auto* list = Find<CListUI>(kKeyInfoList, "List");
+  if (list != nullptr) {
+    while (list->GetCount() > 0) list->RemoveAt(list->GetCount() - 1);
+  }
+  keys::LabelContext context{Translate, MacroNames(), false};
+  for (size_t k = 0; k < keyList_.size(); ++k) {
+    const std::string text = keys::FunctionText(keyList_[k].current, context);
+    if (!text.empty()) ShowKeyInfo(static_cast<int>(k), text, list);
+  }
+  ShowLogoInfo();
+  if (list != nullptr) list->SetVisible(true);
+}
+
+void COrvaneMouseDevice::ShowKeyInfo(int k, const std::string& text, CListUI* list) {
+  const auto& buttons = KeyButtons();
+  const auto names = keys::MouseKeyNames();
+  if (k < 0 || k >= static_cast<int>(buttons.size()) || buttons[static_cast<size_t>(k)] == nullptr) return;
+  CDeviceKeyButtonUI* button = buttons[static_cast<size_t>(k)];
+  const std::string title = k < static_cast<int>(names.size()) ? Translate(names[static_cast<size_t>(k)]) : "";
+  button->SetToolTipParts(title, text);
+  if (list == nullptr) return;
+  while (list->GetCount() < k + 1) {
+    auto* row = new CListContainerElementUI;
+    row->SetFixedHeight(kKeyInfoRowHeight);
+    auto* name = new CLabelUI;
+    name->SetFixedWidth(kKeyInfoNameWidth);
+    name->SetTextColor(kKeyInfoNameColour);
+    auto* function = new CLabelUI;
+    function->SetFixedWidth(kKeyInfoTextWidth);
+    function->SetTextColor(kKeyInfoTextColour);
+    function->SetAttribute("endellipsis", "true");
+    row->Add(name);
+    row->Add(function);
+    row->SetVisible(false);
+    row->SetEnabled(false);
+    list->Add(row);
+  }
+  auto* row = static_cast<CContainerUI*>(list->GetItemAt(k)->GetInterface("Container"));
+  if (row == nullptr || row->GetCount() < 2) return;
+  row->GetItemAt(0)->SetText(title);
+  row->GetItemAt(1)->SetText(text);
+  row->SetVisible(button->IsOwnVisible());
+}
+
+void COrvaneMouseDevice::ShowLogoInfo() {
+  if (logoButton_ == nullptr) return;
+  std::string text = Translate("Light_Set") + "\n" + Translate("Overall_Light_Set");
+  const size_t mode = GetLightRecord()[light_byte::kMode];
+  const LightCatalogues& lists = Catalogues();
+  if (mode < kFirstCustomLightMode) {
+    if (mode < lists.lightModes.names.size()) text += Translate(lists.lightModes.names[mode]);
+  } else if (mode - kFirstCustomLightMode < lists.customLightNames.size()) {
+    text += lists.customLightNames[mode - kFirstCustomLightMode];
+  }
+  logoButton_->SetToolTipParts(kLogoTitle, text);
 }
 
 }  // namespace whz

@@ -16,6 +16,7 @@
 namespace whz {
 
 class CDeviceKeyButtonUI;
+class CListUI;
 
 class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMouse> {
  public:
@@ -48,14 +49,14 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
   void SaveProfile() override { profile_.Save(); }
-  std::vector<KeyAssignment> GetMacroKeyList() const override { return keyList_; }
   void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
     keyList_ = list;
     profile_.SetKeyList(list);
   }
   void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
-  void SelectKey(int index) override;
+  // Language switch: the key labels and the key panel follow.
+  void ReloadText() override;
 
   // --- Mouse operations
   // 1 after a complete read of the device information and key table; 0 otherwise.
@@ -65,10 +66,9 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // Results as DownloadMacros.
   int DownloadShootData();
   void SetLogoLed(int index) { logoLed_ = index; }
-  // The key information list is not on this page yet: nothing to refresh.
-  void RefreshKeyInfoList() {}
-  // Replaces the selected key's assignment (ignored unless a key of the list is selected).
-  void SetCurrentKeyAssignment(const KeyAssignment& assignment);
+  // Labels the key buttons' tool tips, fills "device_setkeyinfo_list" and the logo's tool tip.
+  void RefreshKeyInfoList() override;
+  void SetCurrentKeyAssignment(const KeyAssignment& assignment) override;
   void SelectSettingsPage(int page);
   std::vector<DpiStage> GetDpiStages() const { return dpiStages_; }
   void SetDpiStages(const std::vector<DpiStage>& stages);
@@ -89,7 +89,7 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // While the slider of stage is dragged: snaps it and shows its DPI in the stage's edit.
   void ShowDraggedDpi(int stage);
 
-  const std::vector<KeyAssignment>& GetKeyList() const { return keyList_; }
+  const std::vector<KeyAssignment>& GetKeyList() const override { return keyList_; }
   CMouseProfiledata& Profile() { return profile_; }
   MouseProtocol& Protocol() { return protocol_; }
   MouseEngine& Effects() { return *mouseEngine_; }
@@ -119,6 +119,9 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void BindMirrorButtons();
   // The labels beside the pointer page's sliders follow their values, also while dragged.
   void BindSliderValueLabels();
+  // Key k's tool tip and row k of the key information list show text.
+  void ShowKeyInfo(int k, const std::string& text, CListUI* list);
+  void ShowLogoInfo();
 
   MouseEngine* mouseEngine_;  // owned by the base
   MouseProtocol protocol_;
@@ -133,7 +136,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   int logoLed_ = -1;
   std::vector<CDeviceKeyButtonUI*> mirrorButtons_;
   CDeviceKeyButtonUI* logoButton_ = nullptr;
-  CControlUI* keyPanel_ = nullptr;
   CControlUI* macroPanel_ = nullptr;
   CControlUI* shootPanel_ = nullptr;
 };

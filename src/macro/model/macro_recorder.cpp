@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/keys/key_tables.h"
 #include "macro/model/mouse_event_table.h"
 #include "profile/macro_files.h"
 
@@ -10,6 +11,35 @@ namespace {
 
 const IRecordKeyTable* g_keyTable = nullptr;
 
+// The keyboard key table: rows 0..112 by scan code; names of usages from row 8 on and of
+// modifier bits from rows 0..7, keyboard-key rows only.
+class KeyboardRecordTable : public IRecordKeyTable {
+ public:
+  std::optional<RecordKey> FindByScanCode(uint32_t scanCode, bool extended) const override {
+    const int r = keys::FindCaptureRow(scanCode, extended);
+    if (r < 0) return std::nullopt;
+    const keys::KeyboardRow& row = keys::KeyboardTable()[static_cast<size_t>(r)];
+    if (row.function.type != keys::kTypeKeyboard) return std::nullopt;
+    return RecordKey{row.function.p2, row.function.p1, row.name};
+  }
+  std::string UsageName(int usage) const override {
+    const auto table = keys::KeyboardTable();
+    for (size_t r = keys::kModifierRows; r < table.size(); ++r) {
+      const KeyFunction& f = table[r].function;
+      if (f.type == keys::kTypeKeyboard && f.p1 == 0 && f.p2 == usage) return table[r].name;
+    }
+    return {};
+  }
+  std::string ModifierName(int bit) const override {
+    const auto table = keys::KeyboardTable();
+    for (size_t r = 0; r < static_cast<size_t>(keys::kModifierRows) && r < table.size(); ++r) {
+      const KeyFunction& f = table[r].function;
+      if (f.type == keys::kTypeKeyboard && f.p1 == bit && f.p2 == 0) return table[r].name;
+    }
+    return {};
+  }
+};
+
 uint16_t ClampDelay(int64_t value) {
   return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, kMaxMacroDelay));
 }
@@ -17,7 +47,10 @@ uint16_t ClampDelay(int64_t value) {
 }  // namespace
 
 void SetRecordKeyTable(const IRecordKeyTable* table) { g_keyTable = table; }
-const IRecordKeyTable* RecordKeyTable() { return g_keyTable; }
+const IRecordKeyTable* RecordKeyTable() {
+  static const KeyboardRecordTable keyboard;
+  return g_keyTable != nullptr ? g_keyTable : &keyboard;
+}
 
 RecordPlace PlaceOfMode(HookMode mode) {
   switch (mode) {

@@ -32,8 +32,8 @@ class IRecordKeyTable {
   virtual std::string ModifierName(int bit) const = 0;
 };
 
-// The table every macro panel uses (null: keyboard events are dropped and key rows show no
-// name). The key table's owner sets it once at start.
+// The table every macro panel uses: the keyboard key table, unless one was set (tests set
+// their own; null goes back to the keyboard key table).
 void SetRecordKeyTable(const IRecordKeyTable* table);
 const IRecordKeyTable* RecordKeyTable();
 
