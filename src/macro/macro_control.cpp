@@ -439,9 +439,9 @@ bool CMacroControlUI::StopButtonHit(int x, int y) const {
   return logical.contains(point);
 }
 
-void CMacroControlUI::RecordEvent(Json::Value event) {
+void CMacroControlUI::RecordEvent(Json::Value event, uint32_t eventTimeMs) {
   if (GetSelectedMacroIndex() < 0) return;
-  if (!recorder_.Place(actions_, PlaceOfMode(hookMode_), std::move(event), clock_())) return;
+  if (!recorder_.Place(actions_, PlaceOfMode(hookMode_), std::move(event), clock_(), eventTimeMs)) return;
   ShowRows();
   QTimer::singleShot(kScrollDelayMs, GetWidget(), [this] {
     if (CListUI* list = ActionList(); list != nullptr && list->GetCurSel() >= 0) list->EnsureVisible(list->GetCurSel());
@@ -450,14 +450,14 @@ void CMacroControlUI::RecordEvent(Json::Value event) {
 
 void CMacroControlUI::RecordKey(const HookKeyRecord& record) {
   if (!recorder_.IsRecording()) return;
-  if (auto event = recorder_.KeyEvent(record, RecordKeyTable())) RecordEvent(std::move(*event));
+  if (auto event = recorder_.KeyEvent(record, RecordKeyTable())) RecordEvent(std::move(*event), record.time);
 }
 
 void CMacroControlUI::RecordMouse(const HookMouseRecord& record) {
   if (!recorder_.IsRecording()) return;
   const bool left = record.message == 0x201 || record.message == 0x202;
   if (left && StopButtonHit(record.x, record.y)) return;  // the click that stops the recording
-  if (auto event = recorder_.MouseEvent(record)) RecordEvent(std::move(*event));
+  if (auto event = recorder_.MouseEvent(record)) RecordEvent(std::move(*event), record.time);
 }
 
 CMacroControlUI* MacroPanelOf(CContainerUI& page) {

@@ -103,7 +103,7 @@ class CMacroControlUI : public CHorizontalLayoutUI {
   CControlUI* BuildActionRow(const Json::Value& event) const;
   void EnableMacroControls(bool enabled);
   bool StopButtonHit(int x, int y) const;
-  void RecordEvent(Json::Value event);
+  void RecordEvent(Json::Value event, uint32_t eventTimeMs);
   int EditValue(const char* name);
 
   std::unique_ptr<CMacroStore> store_;

@@ -255,6 +255,44 @@ TEST(MacroRecorderTest, ASecondRecordingTimesTheGapFromItsStartAndFirstRowsWaitN
   EXPECT_EQ(Delays(list), (std::vector<int>{300, 65535, 0}));
 }
 
+TEST(MacroRecorderTest, StampedEventsAreTimedByTheirStamps) {
+  SmallKeyTable table;
+  MacroActionList list;
+  MacroRecorder recorder;
+  recorder.Begin(DelayMode::Recorded, 0, 0);
+  // Delivered late and together, stamped 120 and 45 ms apart (the stamp wraps on the way).
+  const uint32_t first = 0xFFFFFFF0u;
+  for (auto [scan, stamp] : {std::pair{0x1Eu, first}, std::pair{0x30u, first + 120}, std::pair{0x2Au, first + 165}}) {
+    ASSERT_TRUE(recorder.Place(list, RecordPlace::Append, *recorder.KeyEvent(Key(scan, true), &table), 500, stamp));
+  }
+  EXPECT_EQ(Delays(list), (std::vector<int>{120, 45, 0}));
+  // Without stamps the clock counts.
+  ASSERT_TRUE(recorder.Place(list, RecordPlace::Append, *recorder.KeyEvent(Key(0x1E, false), &table), 530));
+  EXPECT_EQ(list.Delay(2), 30);
+}
+
+TEST(MacroRecorderTest, TheKeyboardKeyTableNamesRecordedKeys) {
+  SetRecordKeyTable(nullptr);
+  const IRecordKeyTable* keys = RecordKeyTable();
+  ASSERT_NE(keys, nullptr);
+  const auto a = keys->FindByScanCode(0x1E, false);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->usage, 4);
+  EXPECT_EQ(keys->UsageName(4), a->name);
+  const auto rctrl = keys->FindByScanCode(0x1D, true);
+  ASSERT_TRUE(rctrl);
+  EXPECT_EQ(rctrl->usage, 0);
+  EXPECT_EQ(rctrl->modifier, 0x10);
+  EXPECT_EQ(keys->ModifierName(0x10), rctrl->name);
+  EXPECT_FALSE(keys->FindByScanCode(0x7F, true));
+  MacroRecorder recorder;
+  recorder.Begin(DelayMode::None, 0, 0);
+  const auto shift = recorder.KeyEvent(Key(0x2A, true), keys);
+  ASSERT_TRUE(shift);
+  EXPECT_EQ((*shift)["Type"].asInt(), kEventModifier);
+  EXPECT_EQ((*shift)["Button"].asInt(), 2);
+}
+
 TEST(MacroRecorderTest, DroppedEvents) {
   SmallKeyTable table;
   MacroRecorder recorder;

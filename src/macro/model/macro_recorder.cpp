@@ -66,6 +66,7 @@ void MacroRecorder::Begin(DelayMode mode, int64_t fixedDelay, uint64_t nowMs) {
   mode_ = mode;
   fixedDelay_ = ClampDelay(fixedDelay);
   lastTick_ = nowMs;
+  lastEventTime_.reset();
   lastKey_.reset();
   lastMouseMessage_.reset();
 }
@@ -102,17 +103,26 @@ std::optional<Json::Value> MacroRecorder::MouseEvent(const HookMouseRecord& reco
 }
 
 bool MacroRecorder::Place(MacroActionList& list, RecordPlace place, Json::Value event,
-                          uint64_t nowMs) {
+                          uint64_t nowMs, uint32_t eventTimeMs) {
   if (!recording_) return false;
   uint16_t sinceLast = 0;
   if (mode_ == DelayMode::Fixed) sinceLast = fixedDelay_;
   if (mode_ == DelayMode::Recorded) {
-    sinceLast = ClampDelay(static_cast<int64_t>(nowMs - std::min(nowMs, lastTick_)));
+    if (eventTimeMs != 0 && lastEventTime_) {
+      // Unsigned difference: a stamp that wrapped around still gives the elapsed time.
+      sinceLast = ClampDelay(static_cast<uint32_t>(eventTimeMs - *lastEventTime_));
+    } else {
+      sinceLast = ClampDelay(static_cast<int64_t>(nowMs - std::min(nowMs, lastTick_)));
+    }
   }
   const uint16_t fixed = mode_ == DelayMode::Fixed ? fixedDelay_ : 0;
   if (!list.Place(place, std::move(event), sinceLast, fixed, recordedOnce_)) return false;
   // Only a placed event starts the next interval: a dropped one leaves the gap to the next.
-  if (mode_ == DelayMode::Recorded) lastTick_ = nowMs;
+  if (mode_ == DelayMode::Recorded) {
+    lastTick_ = nowMs;
+    if (eventTimeMs != 0) lastEventTime_ = eventTimeMs;
+    else lastEventTime_.reset();
+  }
   if (place != RecordPlace::Replace) recordedOnce_ = true;
   return true;
 }

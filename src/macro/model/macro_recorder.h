@@ -64,13 +64,18 @@ class MacroRecorder {
   std::optional<Json::Value> MouseEvent(const HookMouseRecord& record);
 
   // Places event into list at place with the delays of the mode; false when it was dropped.
-  bool Place(MacroActionList& list, RecordPlace place, Json::Value event, uint64_t nowMs);
+  // eventTimeMs is the event's own time stamp from the hook (0: none): between two stamped
+  // events the recorded delay is their difference, free of the delivery's jitter; otherwise
+  // it is measured with nowMs.
+  bool Place(MacroActionList& list, RecordPlace place, Json::Value event, uint64_t nowMs,
+             uint32_t eventTimeMs = 0);
 
  private:
   bool recording_ = false;
   DelayMode mode_ = DelayMode::Recorded;
   uint16_t fixedDelay_ = 0;
   uint64_t lastTick_ = 0;
+  std::optional<uint32_t> lastEventTime_;
   bool recordedOnce_ = false;  // for the panel's life, like the rows it already holds
   struct Key {
     uint32_t scan;
