@@ -119,8 +119,9 @@ def macro_panel():
                  extra=prop("wordbreak", True) + prop("hidden", True))
     header = row("macro_action_header", [
         label("macro_head_action", "macro_head_action_text", "hint", w=150, h=20),
-        label("macro_head_state", "macro_head_state_text", "hint", h=20),
-        label("macro_head_delay", "macro_head_delay_text", "hint", w=110, h=20),
+        label("macro_head_state", "macro_head_state_text", "hint", w=110, h=20),
+        stretch("macro_head_spacer"),
+        label("macro_head_delay", "macro_head_delay_text", "hint", w=96, h=20),
     ], spacing=4, h=20)
     actions = row("macro_tab_macroaction_edit", [
         button("macro_btn_up", "macro_up_text"),

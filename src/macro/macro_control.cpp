@@ -48,6 +48,8 @@ constexpr int kRowPadding = 4;
 constexpr int kDelayEditHeight = 25;
 constexpr int kDelayEditWidth = 80;
 constexpr int kNameWidth = 150;
+constexpr int kDirectionWidth = 110;
+constexpr int kDirectionHeight = 20;
 constexpr int kDelayChars = 6;
 constexpr uint32_t kDelayEditBackground = 0xFF444444;
 constexpr int kScrollDelayMs = 50;  // the list shows the new row once it is laid out
@@ -130,6 +132,11 @@ void CMacroControlUI::LoadMacroList() {
     row->SetFixedHeight(kRowHeight);
   }
   EnableMacroControls(false);
+  // The page opens on the first macro rather than on an empty action list.
+  if (list->GetCount() > 0) {
+    list->SelectItem(0);
+    SelectMacro();
+  }
 }
 
 int CMacroControlUI::GetSelectedMacroIndex() const {
@@ -163,6 +170,7 @@ void CMacroControlUI::SelectMacro() {
   }
   if (MacroGuid(s).empty() || store_ == nullptr) return;
   EnableMacroControls(true);
+  if (CControlUI* edit = FindSubControl(kNameEdit)) edit->SetText(NameList()->GetItemAt(s)->GetText());
   store_->Load();
   actions_.Load(store_->ReadEvents(s));
   ShowRows();
@@ -276,7 +284,11 @@ CControlUI* CMacroControlUI::BuildActionRow(const Json::Value& event) const {
   } else {
     direction->SetAttribute("style", down ? kDownStyle : kUpStyle);
   }
+  direction->SetFixedWidth(kDirectionWidth);
+  direction->SetFixedHeight(kDirectionHeight);
   row->Add(direction);
+  auto* filler = new CLabelUI;  // keeps the delay edit at the row's right end
+  row->Add(filler);
 
   auto* delay = new CEditUI;
   delay->SetName(kDelayEdit);
