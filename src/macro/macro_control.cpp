@@ -190,12 +190,12 @@ std::string CMacroControlUI::AddMacro() {
   return name;
 }
 
-void CMacroControlUI::DeleteMacro() {
+bool CMacroControlUI::DeleteMacro() {
   CListUI* list = NameList();
   const int s = GetSelectedMacroIndex();
-  if (list == nullptr || store_ == nullptr || s < 0) return;
+  if (list == nullptr || store_ == nullptr || s < 0) return false;
   store_->Load();
-  store_->Delete(s);
+  if (!store_->Delete(s)) return false;
   list->RemoveAt(s);
   actions_.Load(Json::Value());
   ShowRows();
@@ -205,6 +205,7 @@ void CMacroControlUI::DeleteMacro() {
   } else {
     EnableMacroControls(false);
   }
+  return true;
 }
 
 CMacroControlUI::RenameResult CMacroControlUI::RenameMacro(std::string* name, int* index) {

@@ -43,8 +43,9 @@ class CMacroControlUI : public CHorizontalLayoutUI {
   void SelectMacro();
   // Adds the lowest free "macro_N" and selects it; "" (nothing changed) at 50 macros.
   std::string AddMacro();
-  // Removes the selected macro, its file and its list entry, then selects macro 0.
-  void DeleteMacro();
+  // Removes the selected macro, its file and its list entry, then selects macro 0; false (nothing
+  // changed) without a selection or when the list file cannot be written.
+  bool DeleteMacro();
   enum class RenameResult { NoChange, Blank, Duplicate, Renamed };
   // Renames the selected macro to the text of "macro_edit_macroname".
   RenameResult RenameMacro(std::string* name, int* index);

@@ -165,9 +165,9 @@ void MacroRouteActions::DeleteMacro(COrvaneUSBDevice& device, CMacroControlUI& p
   if (index < 0) return;
   std::vector<KeyAssignment> keys = device.GetKeyList();
   if (HasMacroBinding(keys, index) && host_.ShowMessage(kMsgMacroInUse, true, true) != 1) return;
+  if (!panel.DeleteMacro()) return;
   const bool changed = DropMacroBinding(keys, index);
   if (changed) device.ReplaceKeyList(keys);
-  panel.DeleteMacro();
   MacroListChanged(device);
   // Every other profile of the device follows the new numbering too, and the one in memory
   // is saved whatever the download does: the macro list on disk has already changed.
