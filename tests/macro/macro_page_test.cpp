@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/fake_route_host.h"
 #include "devices/mouse_page_fixture.h"
@@ -164,6 +165,10 @@ TEST_F(MacroPageTest, NamesTakeTheLowestFreeNumberAndDuplicatesAreRefused) {
   while (panel_->GetMacroCount() < CMacroControlUI::kMaxMacros) Click("macro_btn_name_add");
   Click("macro_btn_name_add");
   EXPECT_EQ(MacroNames().size(), 50u);
+  // Made within a few milliseconds, no two share a file.
+  std::set<std::string> guids;
+  for (int i = 0; i < panel_->GetMacroCount(); ++i) guids.insert(panel_->MacroGuid(i));
+  EXPECT_EQ(guids.size(), 50u);
 }
 
 TEST_F(MacroPageTest, DeletingAMacroRenumbersBindingsInEveryProfile) {

@@ -88,6 +88,10 @@ inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_m
 inline constexpr uint32_t kTimerProfileSwitch = 1055;
 inline constexpr uint32_t kProfileSwitchDelayMs = 400;
 
+// DownloadMacros with its message on failure ("message_text_7", or "message_text_16" with the
+// count); true when it succeeded (or had nothing to send).
+bool DownloadMacrosWithMessage(IRouteHost& host, COrvaneUSBDevice& device);
+
 class DeviceRouteActions {
  public:
   explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host), macros_(host) {}

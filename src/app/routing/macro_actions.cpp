@@ -177,15 +177,9 @@ void MacroRouteActions::DeleteMacro(COrvaneUSBDevice& device, CMacroControlUI& p
   if (!changed) return;
   device.SaveProfile();
   device.RefreshKeyInfoList();
-  const int result = device.DownloadMacros();
-  if (result == kDownloadFailed) {
-    host_.ShowMessage(kMsgMacrosFailed, true, false);
-  } else if (result > 0) {
-    host_.ShowMessage(route::SubstituteNumber(host_.Translate(kMsgMacrosTooLarge), result), false, false);
-  } else {
-    device.WriteKeyAssignments();
-    host_.SetEditingState(1);
-  }
+  if (!DownloadMacrosWithMessage(host_, device)) return;
+  device.WriteKeyAssignments();
+  host_.SetEditingState(1);
 }
 
 bool MacroRouteActions::AnyPanelRecording() {
