@@ -254,6 +254,10 @@ def page():
     w('<widget class="VerticalLayout" name="device_function_switch_page_1">'
       + box("device_function_switch_page_1", True, 0)
       + '<item><widget class="VerticalLayout" name="macro_panel_host">'
+      # Beside the keyboard picture the page takes what width is left, so that it does not
+      # widen the window past its base width.
+      + '<property name="sizePolicy"><sizepolicy hsizetype="Ignored" vsizetype="Preferred">'
+      + '<horstretch>0</horstretch><verstretch>0</verstretch></sizepolicy></property>'
       + prop("skinfile", "XML\\CustomControlXML\\MacroControl.xml") + '</widget></item></layout></widget>')
     w('<widget class="VerticalLayout" name="device_function_switch_page_2"/>')
     settings_page(w)

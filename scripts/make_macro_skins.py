@@ -95,7 +95,7 @@ def macro_panel():
         f'<widget class="List" name="macro_name_list">{prop("style", "panel")}</widget>',
         row("macro_name_edit_row", [
             f'<widget class="Edit" name="macro_edit_macroname">{size(None, 30)}{prop("maxchar", 30)}</widget>',
-            button("macro_btn_name_edit", "macro_rename_text", w=80),
+            button("macro_btn_name_edit", "macro_rename_text", w=70),
         ], h=30),
         row("macro_name_tools", [
             tool("macro_btn_name_add", "tool_add", "macro_add_tip"),
@@ -104,13 +104,13 @@ def macro_panel():
             tool("macro_btn_export", "tool_export", "macro_export_tip"),
             stretch("macro_name_tools_spacer"),
         ], spacing=6, h=30),
-    ], spacing=8, vertical=True, extra=size(250, None))
+    ], spacing=8, vertical=True, extra=size(200, None))
     recorder = row("macro_record_row", [
-        button("macro_btn_starredio", "macro_record_start_text", "primary", w=130),
-        button("macro_btn_stopredio", "macro_record_stop_text", "danger", w=130, extra=prop("hidden", True)),
+        button("macro_btn_starredio", "macro_record_start_text", "primary", w=120),
+        button("macro_btn_stopredio", "macro_record_stop_text", "danger", w=120, extra=prop("hidden", True)),
         row("macro_tab_macrodelay_edit", [
             option("CheckBox", "macro_check_time", "macro_fixed_delay_text", h=30),
-            edit("macro_fixed_time_edit", 0, MAX_DELAY, 5, w=80),
+            edit("macro_fixed_time_edit", 0, MAX_DELAY, 5, w=64),
             label("macro_fixed_time_unit", "macro_ms_text", "hint", h=30),
         ], spacing=6, h=30),
         stretch("macro_record_spacer"),
@@ -118,10 +118,10 @@ def macro_panel():
     hint = label("macro_record_hint", "macro_record_window_only_text", "hint",
                  extra=prop("wordbreak", True) + prop("hidden", True))
     header = row("macro_action_header", [
-        label("macro_head_action", "macro_head_action_text", "hint", w=150, h=20),
-        label("macro_head_state", "macro_head_state_text", "hint", w=110, h=20),
+        label("macro_head_action", "macro_head_action_text", "hint", w=130, h=20),
+        label("macro_head_state", "macro_head_state_text", "hint", w=90, h=20),
         stretch("macro_head_spacer"),
-        label("macro_head_delay", "macro_head_delay_text", "hint", w=96, h=20),
+        label("macro_head_delay", "macro_head_delay_text", "hint", w=88, h=20),
     ], spacing=4, h=20)
     actions = row("macro_tab_macroaction_edit", [
         button("macro_btn_up", "macro_up_text"),
@@ -133,32 +133,30 @@ def macro_panel():
         stretch("macro_actions_spacer"),
     ], spacing=6, h=30)
     moves = row("mouse_move_layout", [
-        label("mouse_move_caption", "macro_insert_move_text", "hint", h=30),
-        button("macro_inset_moveleftkey_btn", "mouse_move_to_left_text", w=70),
+        button("macro_inset_moveleftkey_btn", "mouse_move_to_left_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
         edit("mouse_x_left_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_moverightkey_btn", "mouse_move_to_right_text", w=70),
+        button("macro_inset_moverightkey_btn", "mouse_move_to_right_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
         edit("mouse_x_right_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_moveupkey_btn", "mouse_move_to_up_text", w=70),
+        button("macro_inset_moveupkey_btn", "mouse_move_to_up_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
         edit("mouse_y_up_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_movedownkey_btn", "mouse_move_to_down_text", w=70),
+        button("macro_inset_movedownkey_btn", "mouse_move_to_down_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
         edit("mouse_y_down_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
         stretch("mouse_move_spacer"),
     ], spacing=6, h=30)
     footer = row("macro_footer", [
-        label("macro_menu_hint", "macro_menu_hint_text", "hint", h=30),
+        label("macro_menu_hint", "macro_menu_hint_text", "hint", extra=prop("wordbreak", True)),
         stretch("macro_footer_spacer"),
-        button("macro_btn_cancel", "macro_cancel_text", w=100),
-        button("macro_btn_save", "macro_save_text", "primary", w=100),
+        button("macro_btn_cancel", "macro_cancel_text", w=80),
+        button("macro_btn_save", "macro_save_text", "primary", w=80),
     ], h=30)
     action_area = row("macro_action_layout", [
-        label("macro_action_title", "macro_action_title_text", "heading", h=24),
         recorder, hint, header,
         f'<widget class="List" name="macro_action_list">{prop("style", "panel")}</widget>',
         actions, moves, footer,
     ], spacing=8, vertical=True)
     return form("MacroControl", "MacroControlItem", "macro_control",
                 "The Macros page of the mouse and the keyboard: macro list, actions and recorder.",
-                box("MacroControlItem", False, 16), [names, action_area])
+                box("MacroControlItem", False, 12), [names, action_area])
 
 
 def shoot_panel():
@@ -168,11 +166,11 @@ def shoot_panel():
         "</layout></widget>" for g in range(GUNS))
     picture = row("shoot_picture_layout", [
         label("shoot_picture_title", "shoot_picture_title_text", "heading", h=24),
-        f'<widget class="TabLayout" name="shoot_image_display_switch">{size(300, None)}{pages}</widget>',
+        f'<widget class="TabLayout" name="shoot_image_display_switch">{size(240, None)}{pages}</widget>',
         label("shoot_picture_hint", "shoot_picture_hint_text", "hint", extra=prop("wordbreak", True)),
-    ], spacing=8, vertical=True, extra=size(300, None))
+    ], spacing=8, vertical=True, extra=size(240, None))
     guns = row("shoot_gun_row", [
-        option("Option", f"shoot_gun_op_{g}", f"gun_{g + 1}_txt", "segment", "shoot_gun", w=96)
+        option("Option", f"shoot_gun_op_{g}", f"gun_{g + 1}_txt", "segment", "shoot_gun", w=88)
         for g in range(GUNS)] + [stretch("shoot_gun_spacer")], spacing=6, h=28)
     bullet_rows = []
     for r in range(BULLETS // BULLETS_PER_ROW):
@@ -188,34 +186,34 @@ def shoot_panel():
         stretch("shoot_nav_spacer"),
     ], h=30)
     fields = row("bullet_edit_layout", [
-        row("bullet_x_row", [label("bullet_x_caption", "shoot_x_text", w=120, h=30),
+        row("bullet_x_row", [label("bullet_x_caption", "shoot_x_text", w=100, h=30),
                              edit("bullet_x_eidt", 0, MAX_DISTANCE, 3),
                              option("CheckBox", "bullet_x_check", "mouse_move_to_right_text", h=30),
                              stretch("bullet_x_spacer")], h=30),
-        row("bullet_y_row", [label("bullet_y_caption", "shoot_y_text", w=120, h=30),
+        row("bullet_y_row", [label("bullet_y_caption", "shoot_y_text", w=100, h=30),
                              edit("bullet_y_eidt", 0, MAX_DISTANCE, 3),
                              option("CheckBox", "bullet_y_check", "mouse_move_to_down_text", h=30),
                              stretch("bullet_y_spacer")], h=30),
-        row("bullet_delay_row", [label("bullet_delay_caption", "shoot_delay_text", w=120, h=30),
+        row("bullet_delay_row", [label("bullet_delay_caption", "shoot_delay_text", w=100, h=30),
                                  edit("bullet_delay_eidt", 0, MAX_DELAY, 5),
                                  label("bullet_delay_unit", "macro_ms_text", "hint", h=30),
                                  stretch("bullet_delay_spacer")], h=30),
     ], spacing=8, vertical=True)
     files = row("shoot_file_row", [
-        button("shootdate_import_btn", "shoot_import_text", w=100),
-        button("shootdate_export_btn", "shoot_export_text", w=100),
-        button("shootdate_reset_btn", "shoot_reset_text", w=100),
+        button("shootdate_import_btn", "shoot_import_text", w=84),
+        button("shootdate_export_btn", "shoot_export_text", w=84),
+        button("shootdate_reset_btn", "shoot_reset_text", w=84),
         stretch("shoot_file_spacer"),
-        button("shootdate_save_btn", "shoot_download_text", "primary", w=150),
+        button("shootdate_save_btn", "shoot_download_text", "primary", w=130),
     ], h=30)
     editor = row("shoot_editor_layout", [
         label("shoot_title", "shoot_title_text", "heading", h=24),
         label("shoot_hint", "shoot_hint_text", "hint", extra=prop("wordbreak", True)),
         guns, *bullet_rows, nav, fields, stretch("shoot_editor_spacer", True), files,
-    ], spacing=10, vertical=True)
+    ], spacing=8, vertical=True)
     return form("ShootControl", "ShootControlItem", "shoot_control",
                 "The Recoil page of the mouse: four patterns of thirty bullets.",
-                box("ShootControlItem", False, 20), [picture, editor])
+                box("ShootControlItem", False, 16), [picture, editor])
 
 
 MENU_ITEMS = [
