@@ -95,7 +95,7 @@ def macro_panel():
         f'<widget class="List" name="macro_name_list">{prop("style", "panel")}</widget>',
         row("macro_name_edit_row", [
             f'<widget class="Edit" name="macro_edit_macroname">{size(None, 30)}{prop("maxchar", 30)}</widget>',
-            button("macro_btn_name_edit", "macro_rename_text", w=70),
+            button("macro_btn_name_edit", "macro_rename_text", w=80),
         ], h=30),
         row("macro_name_tools", [
             tool("macro_btn_name_add", "tool_add", "macro_add_tip"),
@@ -104,10 +104,10 @@ def macro_panel():
             tool("macro_btn_export", "tool_export", "macro_export_tip"),
             stretch("macro_name_tools_spacer"),
         ], spacing=6, h=30),
-    ], spacing=8, vertical=True, extra=size(200, None))
+    ], spacing=8, vertical=True, extra=size(210, None))
     recorder = row("macro_record_row", [
-        button("macro_btn_starredio", "macro_record_start_text", "primary", w=120),
-        button("macro_btn_stopredio", "macro_record_stop_text", "danger", w=120, extra=prop("hidden", True)),
+        button("macro_btn_starredio", "macro_record_start_text", "primary", w=136),
+        button("macro_btn_stopredio", "macro_record_stop_text", "danger", w=136, extra=prop("hidden", True)),
         row("macro_tab_macrodelay_edit", [
             option("CheckBox", "macro_check_time", "macro_fixed_delay_text", h=30),
             edit("macro_fixed_time_edit", 0, MAX_DELAY, 5, w=64),
@@ -133,14 +133,14 @@ def macro_panel():
         stretch("macro_actions_spacer"),
     ], spacing=6, h=30)
     moves = row("mouse_move_layout", [
-        button("macro_inset_moveleftkey_btn", "mouse_move_to_left_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
-        edit("mouse_x_left_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_moverightkey_btn", "mouse_move_to_right_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
-        edit("mouse_x_right_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_moveupkey_btn", "mouse_move_to_up_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
-        edit("mouse_y_up_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
-        button("macro_inset_movedownkey_btn", "mouse_move_to_down_text", w=56, extra=prop("tooltip", "macro_insert_move_text")),
-        edit("mouse_y_down_edit", 0, MAX_DISTANCE, 3, w=52, text="10"),
+        button("macro_inset_moveleftkey_btn", "mouse_move_to_left_text", w=64, extra=prop("tooltip", "macro_insert_move_text")),
+        edit("mouse_x_left_edit", 0, MAX_DISTANCE, 3, w=44, text="10"),
+        button("macro_inset_moverightkey_btn", "mouse_move_to_right_text", w=64, extra=prop("tooltip", "macro_insert_move_text")),
+        edit("mouse_x_right_edit", 0, MAX_DISTANCE, 3, w=44, text="10"),
+        button("macro_inset_moveupkey_btn", "mouse_move_to_up_text", w=64, extra=prop("tooltip", "macro_insert_move_text")),
+        edit("mouse_y_up_edit", 0, MAX_DISTANCE, 3, w=44, text="10"),
+        button("macro_inset_movedownkey_btn", "mouse_move_to_down_text", w=64, extra=prop("tooltip", "macro_insert_move_text")),
+        edit("mouse_y_down_edit", 0, MAX_DISTANCE, 3, w=44, text="10"),
         stretch("mouse_move_spacer"),
     ], spacing=6, h=30)
     footer = row("macro_footer", [
