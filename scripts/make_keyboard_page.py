@@ -251,8 +251,16 @@ def page():
     w(key_page_host("device_key_function_switch_page_1", False))  # the key panel
     w('<widget class="VerticalLayout" name="device_key_function_switch_page_2"/>')
     w("</widget></item></layout></widget>")
-    for n in (1, 2):
-        w(f'<widget class="VerticalLayout" name="device_function_switch_page_{n}"/>')
+    # Page 1: the Macros page; page 2 (recoil patterns) is the mouse's alone.
+    w('<widget class="VerticalLayout" name="device_function_switch_page_1">'
+      + box("device_function_switch_page_1", True, 0)
+      + '<item><widget class="VerticalLayout" name="macro_panel_host">'
+      # Beside the keyboard picture the page takes what width is left, so that it does not
+      # widen the window past its base width.
+      + '<property name="sizePolicy"><sizepolicy hsizetype="Ignored" vsizetype="Preferred">'
+      + '<horstretch>0</horstretch><verstretch>0</verstretch></sizepolicy></property>'
+      + prop("skinfile", "XML\\CustomControlXML\\MacroControl.xml") + '</widget></item></layout></widget>')
+    w('<widget class="VerticalLayout" name="device_function_switch_page_2"/>')
     settings_page(w)
     w("</widget></item>")
     w("</layout></widget></item>")

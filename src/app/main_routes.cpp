@@ -1,6 +1,8 @@
 // The rows of the routing table that the main window handles itself: its start and size,
 // the title buttons, the device selector and the light-control switch.
 
+#include <QCursor>
+#include <QFileDialog>
 #include <QWidget>
 
 #include "app/routing/device_actions.h"
@@ -12,6 +14,7 @@
 #include "app/device_access_fix.h"
 #include "app/main_window.h"
 #include "app/main_window_defs.h"
+#include "platform/hook/device_hook.h"
 #include "panels/device_option/device_option.h"
 
 namespace whz {
@@ -46,6 +49,16 @@ class MainRouteHost : public IRouteHost {
   void StartLightSync(const SyncState& state) override { window_.LightSync().SetState(state); }
   void ShowSyncedDevices() override { window_.ShowSyncedDevices(); }
   void SetKeyCapture(bool on) override { window_.SendMessage(mainwnd::kMsgHook, on ? 1 : 0, 0); }
+  std::string AskOpenPath(const std::string& filter) override {
+    return QFileDialog::getOpenFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
+  }
+  std::string AskSavePath(const std::string& filter) override {
+    return QFileDialog::getSaveFileName(window_.GetHWND(), {}, {}, QString::fromStdString(filter)).toStdString();
+  }
+  void ShowMenuAtCursor(const std::string& skin) override { window_.ShowMenu(skin, QCursor::pos()); }
+  bool InstallRecordingHook(HookMode mode) override { return window_.InstallRecordingHook(mode); }
+  void RemoveRecordingHook() override { window_.RemoveRecordingHook(); }
+  bool HookCapturesWholeSession() const override { return window_.Hook().CaptureIsSessionWide(); }
 
  private:
   CMainWnd& window_;

@@ -365,7 +365,11 @@ void CMainWnd::OnMenuItemClick(const std::string& itemName) {
     Exit();
     return;
   }
-  if (auto it = menuHandlers_.find(itemName); it != menuHandlers_.end()) it->second();
+  if (auto it = menuHandlers_.find(itemName); it != menuHandlers_.end()) {
+    it->second();
+    return;
+  }
+  deviceActions_->RouteMenuItem(itemName);
 }
 
 void CMainWnd::ApplyLanguage(int index) {

@@ -4,6 +4,8 @@
 #include "devices/keyboard/orvane_keyboard_device.h"
 #include "devices/mouse/orvane_mouse_device.h"
 #include "devices/mousepad/orvane_mouse_pad_device.h"
+#include "macro/macro_control.h"
+#include "macro/shoot_control.h"
 #include "panels/device_profile/device_profile.h"
 #include "panels/headset/headset_panels.h"
 #include "panels/key_set/key_set_control.h"
@@ -25,6 +27,8 @@ void RegisterDeviceControls() {
   RegisterLightControl();
   RegisterKeySetControl();
   RegisterHeadsetPanels();
+  RegisterMacroControl();
+  RegisterShootControl();
   CDialogBuilder::RegisterControl(COrvaneUSBDevice::kClassName, Make<COrvaneUSBDevice>);
   CDialogBuilder::RegisterControl(COrvaneMouseDevice::kClassName, Make<COrvaneMouseDevice>);
   CDialogBuilder::RegisterControl(COrvaneKeyboardDevice::kClassName, Make<COrvaneKeyboardDevice>);

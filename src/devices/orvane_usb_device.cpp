@@ -7,6 +7,8 @@
 #include "controls/custom_controls.h"
 #include "devices/engine/function_state.h"
 #include "devices/keys/key_tables.h"
+#include "macro/macro_control.h"
+#include "macro/shoot_control.h"
 #include "panels/key_set/key_set_control.h"
 #include "panels/light_control/light_control.h"
 #include "profile/folders.h"
@@ -386,6 +388,36 @@ void COrvaneUSBDevice::LoadChosenProfile(const std::string& uuid) {
 CControlUI* COrvaneUSBDevice::ProfilePanel() {
   if (profilePanel_ == nullptr) profilePanel_ = FindSubControl(kProfilePanelName);
   return profilePanel_;
+}
+
+void COrvaneUSBDevice::BindMacroPanels() {
+  const std::string folder = UserDeviceFolder(folderName_);
+  if (CMacroControlUI* macros = MacroPanelOf(*this)) {
+    macros->SetMacroFolder(folder);
+    macros->LoadMacroList();
+  }
+  if (CShootControlUI* shoot = ShootPanelOf(*this)) {
+    shoot->SetShootFolder(folder);
+    shoot->SetShootFactoryFolder(DefaultDataFolder());
+    shoot->InitShootPanel();
+    shoot->SelectGun(0);
+    shoot->SelectBullet(0);
+  }
+}
+
+void COrvaneUSBDevice::OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& record) {
+  if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordKey(record);
+}
+
+void COrvaneUSBDevice::OnRecordingAborted() {
+  CMacroControlUI* panel = MacroPanelOf(*this);
+  if (panel == nullptr || !panel->IsRecording()) return;
+  panel->EndRecording();
+  panel->SaveMacro();
+}
+
+void COrvaneUSBDevice::OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& record) {
+  if (CMacroControlUI* panel = MacroPanelOf(*this)) panel->RecordMouse(record);
 }
 
 }  // namespace whz

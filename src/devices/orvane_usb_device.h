@@ -114,11 +114,14 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // for the macro panel (the recording modes). A captured press becomes the key panel's key
   // (or modifier) and is applied; releases are ignored.
   virtual void OnCaptureKey(const HookKeyRecord& record);
-  virtual void OnRecordedKey(HookMode /*mode*/, const HookKeyRecord& /*record*/) {}
-  virtual void OnRecordedMouse(HookMode /*mode*/, const HookMouseRecord& /*record*/) {}
+  // Recorded events go to the page's macro panel, which takes them only while it records.
+  virtual void OnRecordedKey(HookMode mode, const HookKeyRecord& record);
+  virtual void OnRecordedMouse(HookMode mode, const HookMouseRecord& record);
   // The main window removed the recording hook of this device because the selection moved
-  // away from it or the device was lost: the macro panel ends its recording.
-  virtual void OnRecordingAborted() {}
+  // away from it or the device was lost: the macro panel ends its recording and saves it.
+  virtual void OnRecordingAborted();
+  // Replaces the whole key list, in the page and the profile in memory (kinds with keys).
+  virtual void ReplaceKeyList(const std::vector<KeyAssignment>& /*list*/) {}
 
   // --- Key panel (mouse and keyboard pages)
   // The page's "KeySetControlItem"; null when it has none.
@@ -220,6 +223,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // catalogue, the kind's layout); nothing without a panel. Kinds call it from RefreshView.
   void ShowLightOnPanel();
   CControlUI* ProfilePanel();
+  // Points the page's macro panel at the device's macro files and loads its list, and the
+  // shoot panel (mice) at the pattern files, seeding them from the factory copies.
+  void BindMacroPanels();
   // Binds the page's profile panel to this device (folders, kind, owner), loads its list and
   // takes the chosen profile's uuid as the profile id source. False without a panel.
   bool BindProfilePanel();

@@ -41,6 +41,19 @@ struct FakeHost : IRouteHost, INotifyUI {
   void StartLightSync(const SyncState& state) override { syncStates.push_back(state); }
   void ShowSyncedDevices() override { ++syncShows; }
   void SetKeyCapture(bool on) override { captures.push_back(on); }
+  std::string AskOpenPath(const std::string&) override { return openPath; }
+  std::string AskSavePath(const std::string&) override { return savePath; }
+  void ShowMenuAtCursor(const std::string& skin) override { menus.push_back(skin); }
+  bool InstallRecordingHook(HookMode mode) override {
+    hookModes.push_back(mode);
+    hookInstalled = hookAvailable;
+    return hookAvailable;
+  }
+  void RemoveRecordingHook() override {
+    ++hookRemovals;
+    hookInstalled = false;
+  }
+  bool HookCapturesWholeSession() const override { return wholeSession; }
   void Notify(TNotifyUI& msg) override {
     if (msg.pSender != nullptr) actions.Route(msg.sType, msg.pSender->GetName());
   }
@@ -59,6 +72,12 @@ struct FakeHost : IRouteHost, INotifyUI {
   std::vector<SyncState> syncStates;
   int syncShows = 0;
   std::vector<bool> captures;  // key capture started (true) and ended
+  std::vector<std::string> menus;
+  bool hookAvailable = true;
+  bool hookInstalled = false;
+  bool wholeSession = true;
+  std::vector<HookMode> hookModes;
+  int hookRemovals = 0;
 };
 
 }  // namespace whz::test

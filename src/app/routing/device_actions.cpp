@@ -141,6 +141,7 @@ void DeviceRouteActions::RunOn(const Match& match, COrvaneUSBDevice* device) {
     case Op::HeadsetVoiceType:
       return RunHeadsetAudio(*device, match);
     default:
+      if (macros_.Run(match, *device)) return;
       lights_.Run(match, *device);
       return;
   }
@@ -150,15 +151,23 @@ int DeviceRouteActions::WriteSettings(COrvaneUSBDevice& device) {
   return device.WriteDeviceSettings(0, 0, 1, host_.ScreenWidth(), host_.ScreenHeight());
 }
 
-bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
+bool DownloadMacrosWithMessage(IRouteHost& host, COrvaneUSBDevice& device) {
   const int result = device.DownloadMacros();
   if (result == kDownloadFailed) {
-    host_.ShowMessage(kMsgMacrosFailed, true, false);
+    host.ShowMessage(kMsgMacrosFailed, true, false);
   } else if (result > 0) {
-    host_.ShowMessage(route::SubstituteNumber(host_.Translate(kMsgMacrosTooLarge), result), false,
-                      false);
+    host.ShowMessage(route::SubstituteNumber(host.Translate(kMsgMacrosTooLarge), result), false,
+                     false);
   }
   return result == kDownloadDone;
+}
+
+bool DeviceRouteActions::DownloadMacrosWithMessage(COrvaneUSBDevice& device) {
+  return whz::DownloadMacrosWithMessage(host_, device);
+}
+
+bool DeviceRouteActions::RouteMenuItem(const std::string& name) {
+  return macros_.RunMenuItem(name, host_.SelectedDevice());
 }
 
 void DeviceRouteActions::RunProfileSwitch() {

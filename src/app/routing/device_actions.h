@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/routing/light_actions.h"
+#include "app/routing/macro_actions.h"
 #include "app/routing/route_table.h"
 #include "platform/os/launcher.h"
 #include "ui/ui_defs.h"
@@ -54,6 +55,19 @@ class IRouteHost {
   virtual void StartLightSync(const SyncState& state) = 0;
   // The selector items show which devices are in the same-mode group now.
   virtual void ShowSyncedDevices() = 0;
+  // File dialogs of the Macros and Recoil pages, filtered by filter ("Name(*.ext)"); "" when
+  // cancelled.
+  virtual std::string AskOpenPath(const std::string& /*filter*/) { return {}; }
+  virtual std::string AskSavePath(const std::string& /*filter*/) { return {}; }
+  // Opens a menu skin at the pointer; its items come back through the menu item routing.
+  virtual void ShowMenuAtCursor(const std::string& /*skin*/) {}
+  // Installs the input hook for a recording in mode and locks the device selector and the
+  // profile panel; false when no hook could be installed (nothing is locked then).
+  virtual bool InstallRecordingHook(HookMode /*mode*/) { return false; }
+  // Removes the recording hook and unlocks the window.
+  virtual void RemoveRecordingHook() {}
+  // False when the hook sees only the window's own input (no session-wide capture).
+  virtual bool HookCapturesWholeSession() const { return true; }
 };
 
 // Language keys of the messages shown here.
@@ -74,9 +88,13 @@ inline constexpr const char* kMsgNoDesktopSettings = "message_desktop_settings_m
 inline constexpr uint32_t kTimerProfileSwitch = 1055;
 inline constexpr uint32_t kProfileSwitchDelayMs = 400;
 
+// DownloadMacros with its message on failure ("message_text_7", or "message_text_16" with the
+// count); true when it succeeded (or had nothing to send).
+bool DownloadMacrosWithMessage(IRouteHost& host, COrvaneUSBDevice& device);
+
 class DeviceRouteActions {
  public:
-  explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host) {}
+  explicit DeviceRouteActions(IRouteHost& host) : host_(host), lights_(host), macros_(host) {}
 
   // Runs what the notification asks of the selected device; false when no row matches (the
   // notification is not one of the device pages').
@@ -100,6 +118,11 @@ class DeviceRouteActions {
   // Told after an operation that edits a device or its profiles ran on it (every operation
   // but those that only show something, and the delayed profile switch when it runs).
   void SetEditListener(std::function<void(COrvaneUSBDevice&)> listener) { edited_ = std::move(listener); }
+
+  // An item of a menu opened for the selected device; false when no operation has that name.
+  bool RouteMenuItem(const std::string& name);
+  // The Macros and Recoil pages, and the recording.
+  MacroRouteActions& Macros() { return macros_; }
 
  private:
   void RunOn(const route::Match& match, COrvaneUSBDevice* device);
@@ -130,6 +153,7 @@ class DeviceRouteActions {
   IRouteHost& host_;
   LightRouteActions lights_;
   std::function<void(COrvaneUSBDevice&)> edited_;
+  MacroRouteActions macros_;
 };
 
 }  // namespace whz

@@ -17,6 +17,8 @@ constexpr const char* kFocusTaken = "setfocus";
 constexpr const char* kReturn = "return";
 constexpr const char* kColour = "colorchanged";
 constexpr const char* kBandEnd = "click_select_end";
+constexpr const char* kActivate = "itemactivate";
+constexpr const char* kMenu = "menu";
 
 constexpr NameRule P = NameRule::Plain;
 constexpr NameRule I = NameRule::Indexed;
@@ -130,6 +132,44 @@ const Row kRows[] = {
     {kValue, P, "6533_MicMoniter_slider", Op::HeadsetMonitorLevel, kHeadsets},
     {kSelect, P, "magic_enable_option", Op::HeadsetVoiceChanger, kHeadsets},
     {kSelect, I, "magic_option_", Op::HeadsetVoiceType, kHeadsets},
+    // The Macros page.
+    {kItem, P, "macro_name_list", Op::MacroSelect, kKeyed},
+    {kClick, P, "macro_btn_name_add", Op::MacroAdd, kKeyed},
+    {kClick, P, "macro_btn_name_sub", Op::MacroDelete, kKeyed},
+    {kClick, P, "macro_btn_name_edit", Op::MacroRename, kKeyed},
+    {kClick, P, "macro_btn_save", Op::MacroSave, kKeyed},
+    {kFocusLost, P, "macro_delay", Op::MacroSave, kKeyed},
+    {kClick, P, "macro_btn_cancel", Op::MacroCancel, kKeyed},
+    {kClick, P, "macro_btn_export", Op::MacroExport, kKeyed},
+    {kClick, P, "macro_btn_import", Op::MacroImport, kKeyed},
+    {kClick, P, "macro_btn_up", Op::MacroActionMove, kKeyed, 0},
+    {kClick, P, "macro_btn_down", Op::MacroActionMove, kKeyed, 1},
+    {kClick, P, "macro_btn_uptop", Op::MacroActionMove, kKeyed, 2},
+    {kClick, P, "macro_btn_downbottom", Op::MacroActionMove, kKeyed, 3},
+    {kClick, P, "macro_btn_delete", Op::MacroActionDelete, kKeyed},
+    {kClick, P, "macro_btn_deleteall", Op::MacroActionDeleteAll, kKeyed},
+    {kClick, E, "macro_inset_moveleftkey_btn", Op::MacroInsertMove, kKeyed, 0},
+    {kClick, E, "macro_inset_moverightkey_btn", Op::MacroInsertMove, kKeyed, 1},
+    {kClick, E, "macro_inset_moveupkey_btn", Op::MacroInsertMove, kKeyed, 2},
+    {kClick, E, "macro_inset_movedownkey_btn", Op::MacroInsertMove, kKeyed, 3},
+    {kClick, P, "macro_btn_starredio", Op::MacroRecordStart, kKeyed},
+    {kClick, P, "macro_btn_stopredio", Op::MacroRecordStop, kKeyed},
+    {kActivate, P, "macro_action", Op::MacroActionMenu, kKeyed},
+    {kMenu, P, "macro_action", Op::MacroActionMenu, kKeyed},
+    // The Recoil page.
+    {kSelect, I, "shoot_gun_op_", Op::ShootGun, kMice},
+    {kSelect, I, "bullet_op_", Op::ShootBullet, kMice},
+    {kClick, P, "bullet_selected_prev", Op::ShootBulletStep, kMice, 0},
+    {kClick, P, "bullet_selected_next", Op::ShootBulletStep, kMice, 1},
+    {kSelect, P, "bullet_x_check", Op::ShootDirection, kMice},
+    {kSelect, P, "bullet_y_check", Op::ShootDirection, kMice},
+    {kFocusLost, P, "bullet_x_eidt", Op::ShootBulletEdit, kMice},
+    {kFocusLost, P, "bullet_y_eidt", Op::ShootBulletEdit, kMice},
+    {kFocusLost, P, "bullet_delay_eidt", Op::ShootBulletEdit, kMice},
+    {kClick, P, "shootdate_reset_btn", Op::ShootReset, kMice},
+    {kClick, P, "shootdate_import_btn", Op::ShootImport, kMice},
+    {kClick, P, "shootdate_export_btn", Op::ShootExport, kMice},
+    {kClick, P, "shootdate_save_btn", Op::ShootDownload, kMice},
 };
 
 bool StartsNoCase(std::string_view text, std::string_view prefix) {

@@ -96,6 +96,32 @@ enum class Op : uint8_t {
   HeadsetMonitorLevel,
   HeadsetVoiceChanger,
   HeadsetVoiceType,
+  // The Macros page (keyboards and mice).
+  MacroSelect,
+  MacroAdd,
+  MacroDelete,
+  MacroRename,
+  MacroSave,         // the save button, and a delay edit left
+  MacroCancel,       // reloads the macro, dropping unsaved edits
+  MacroExport,
+  MacroImport,
+  MacroActionMove,   // param: 0 up, 1 down, 2 to the top, 3 to the bottom
+  MacroActionDelete,
+  MacroActionDeleteAll,
+  MacroInsertMove,   // param: 0 left, 1 right, 2 up, 3 down
+  MacroRecordStart,
+  MacroRecordStop,
+  MacroActionMenu,   // an action row asks for the action menu
+  // The mouse's Recoil page.
+  ShootGun,          // index: the gun
+  ShootBullet,       // index: the bullet
+  ShootBulletStep,   // param: 0 previous, 1 next
+  ShootDirection,
+  ShootBulletEdit,   // one of the bullet's edits left: the bullet is stored
+  ShootReset,
+  ShootImport,
+  ShootExport,
+  ShootDownload,
 };
 
 // Device kinds a row serves.

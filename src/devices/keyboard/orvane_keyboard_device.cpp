@@ -90,6 +90,7 @@ void COrvaneKeyboardDevice::InitDeviceView() {
   COrvaneUSBDevice::InitDeviceView();
   BindZoneDots();
   BindProfilePanel();
+  BindMacroPanels();
   BindKeyPanel();
   if (CControlUI* input = FindSubControl(kRepeatInput)) input->SetToolTip(kRepeatInputTip);
   SelectSettingsPage(0);

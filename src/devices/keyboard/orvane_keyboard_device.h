@@ -59,6 +59,10 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
   void SaveProfile() override { profile_.Save(); }
+  void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
+    keyList_ = list;
+    profile_.SetKeyList(list);
+  }
   void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
   void SetLightSettings2(const LightSetting& record) override;

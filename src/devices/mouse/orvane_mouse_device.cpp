@@ -106,6 +106,7 @@ void COrvaneMouseDevice::InitDeviceView() {
   if (GetSelectPanel() == nullptr) return;
   BindMirrorButtons();
   BindProfilePanel();
+  BindMacroPanels();
   BindKeyPanel();
   macroPanel_ = FindSubControl(kMacroPanel);
   shootPanel_ = FindSubControl(kShootPanel);

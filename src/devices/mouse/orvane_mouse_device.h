@@ -49,6 +49,10 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void OpenProfileFiles() override;
   std::string GetProfileName() const override;
   void SaveProfile() override { profile_.Save(); }
+  void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
+    keyList_ = list;
+    profile_.SetKeyList(list);
+  }
   void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
   // Language switch: the key labels and the key panel follow.
