@@ -255,8 +255,8 @@ def page():
     w('<widget class="VerticalLayout" name="device_function_switch_page_1">'
       + box("device_function_switch_page_1", True, 0)
       + '<item><widget class="VerticalLayout" name="macro_panel_host">'
-      # Beside the keyboard picture the page takes what width is left, so that it does not
-      # widen the window past its base width.
+      # The page asks for no width of its own, so that the other pages keep the window at its
+      # base width; the device hides the keyboard picture while it is shown.
       + '<property name="sizePolicy"><sizepolicy hsizetype="Ignored" vsizetype="Preferred">'
       + '<horstretch>0</horstretch><verstretch>0</verstretch></sizepolicy></property>'
       + prop("skinfile", "XML\\CustomControlXML\\MacroControl.xml") + '</widget></item></layout></widget>')

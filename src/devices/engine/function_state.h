@@ -14,6 +14,9 @@ struct FunctionPages {
   bool operator==(const FunctionPages&) const = default;
 };
 
+// The function page of the Macros tab (function states 3 and 8).
+inline constexpr int kMacroFunctionPage = 1;
+
 constexpr FunctionPages PagesForFunctionState(int state, uint16_t kind) {
   constexpr int kSame = FunctionPages::kUnchanged;
   const bool keyed = kind == kKindKeyboard || kind == kKindMouse;

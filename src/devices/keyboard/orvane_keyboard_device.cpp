@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controls/custom_controls.h"
+#include "devices/engine/function_state.h"
 #include "devices/keys/key_labels.h"
 #include "devices/mouse/protocol/mouse_protocol.h"
 #include "panels/light_control/light_control.h"
@@ -155,6 +156,12 @@ void COrvaneKeyboardDevice::SelectSettingsPage(int page) {
 
 void COrvaneKeyboardDevice::ShowFunctionState(int state) {
   COrvaneUSBDevice::ShowFunctionState(state);
+  // The Macros page has nothing to do with the picture and needs the width: beside the
+  // keyboard picture its action buttons do not fit the window's base width.
+  const int page = PagesForFunctionState(state, GetKind()).functionPage;
+  if (page != FunctionPages::kUnchanged && GetSelectPanel() != nullptr) {
+    GetSelectPanel()->SetVisible(page != kMacroFunctionPage);
+  }
   if (state != 1 && state != 2) return;
   const auto& keys = KeyButtons();
   if (static_cast<size_t>(km::kFnKey) >= keys.size() || keys[km::kFnKey] == nullptr) return;
