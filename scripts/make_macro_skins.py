@@ -204,7 +204,7 @@ def shoot_panel():
         button("shootdate_export_btn", "shoot_export_text", w=84),
         button("shootdate_reset_btn", "shoot_reset_text", w=84),
         stretch("shoot_file_spacer"),
-        button("shootdate_save_btn", "shoot_download_text", "primary", w=130),
+        button("shootdate_save_btn", "shoot_download_text", "primary", w=150),
     ], h=30)
     editor = row("shoot_editor_layout", [
         label("shoot_title", "shoot_title_text", "heading", h=24),
