@@ -6,6 +6,7 @@
 
 #include "controls/custom_controls.h"
 #include "devices/engine/function_state.h"
+#include "devices/keys/key_labels.h"
 #include "devices/keys/key_tables.h"
 #include "macro/macro_control.h"
 #include "macro/shoot_control.h"
@@ -104,6 +105,13 @@ std::vector<std::string> COrvaneUSBDevice::MacroNames() const {
   store.Load();
   for (const MacroEntry& entry : store.Entries()) names.push_back(entry.name);
   return names;
+}
+
+std::vector<std::string> COrvaneUSBDevice::KeyLabels(const std::vector<KeyAssignment>& keys) const {
+  const keys::LabelContext context{Translate, MacroNames(), GetKind() == kKindKeyboard};
+  std::vector<std::string> labels;
+  for (const KeyAssignment& key : keys) labels.push_back(keys::FunctionText(key.current, context));
+  return labels;
 }
 
 void COrvaneUSBDevice::BindKeyPanel() {

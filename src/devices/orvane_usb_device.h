@@ -137,6 +137,9 @@ class COrvaneUSBDevice : public CHorizontalLayoutUI, public IProfileOwner {
   // Told after a key was captured and applied (the main window's key-editing flag).
   void SetKeyEditedHandler(std::function<void()> handler) { keyEdited_ = std::move(handler); }
 
+  // What each key of keys does now, as its tool tip says it (in the current language).
+  std::vector<std::string> KeyLabels(const std::vector<KeyAssignment>& keys) const;
+
   // --- Identity and environment (set by the main window when it builds the page)
   void SetModelName(const std::string& name) { modelName_ = name; }
   const std::string& GetModelName() const { return modelName_; }

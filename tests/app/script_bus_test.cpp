@@ -6,6 +6,7 @@
 // other programs.
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -199,6 +200,22 @@ TEST_F(ScriptBusTest, DpiStagesAndActiveStageReachTheMouseTheProfileFileAndThePa
   ExpectOk(Call("SetActiveStage", {"mouse", 2}));
   EXPECT_EQ(Settings(simMouse_)[mm::kActiveDpiStageAt], 1);
   EXPECT_EQ(MouseProfileFile().GetActiveDpiStage(), 1);
+}
+
+TEST_F(ScriptBusTest, SettingsListEveryKeyWithItsBytesAndTheLabelItsToolTipShows) {
+  const QDBusMessage reply = Call("GetSettings", {"mouse"});
+  ExpectOk(reply);
+  ASSERT_FALSE(reply.arguments().isEmpty());
+  Json::Value settings;
+  ASSERT_TRUE(Json::Reader().parse(reply.arguments().at(0).toString().toStdString(), settings));
+  const Json::Value& keys = settings["keys"];
+  const std::vector<KeyAssignment> list = mouse_->GetKeyList();
+  ASSERT_EQ(keys.size(), list.size());
+  for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i]["type"].asInt(), list[i].current.type) << i;
+    EXPECT_FALSE(keys[i]["label"].asString().empty()) << i;  // every factory function has a name
+  }
+  EXPECT_EQ(keys[0]["label"].asString(), CResourceManager::GetInstance().Translate("mouse_key_left"));
 }
 
 TEST_F(ScriptBusTest, PollingRateAndLightingReachTheDeviceTheProfileAndThePanel) {

@@ -123,11 +123,14 @@ Json::Value LightJson(COrvaneUSBDevice& device, int tab) {
   return zone;
 }
 
-Json::Value KeysJson(const std::vector<KeyAssignment>& keys) {
+Json::Value KeysJson(const COrvaneUSBDevice& device, const std::vector<KeyAssignment>& keys) {
   Json::Value list(Json::arrayValue);
-  for (const KeyAssignment& k : keys) {
+  const std::vector<std::string> labels = device.KeyLabels(keys);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const KeyAssignment& k = keys[i];
     Json::Value key;
     key["index"] = k.keyIndex;
+    key["label"] = labels[i];
     key["type"] = k.current.type;
     key["p1"] = k.current.p1;
     key["p2"] = k.current.p2;
@@ -153,13 +156,13 @@ void AddMouse(COrvaneMouseDevice& mouse, Json::Value& out) {
   out["dpi"]["max"] = limits.MaxDpi();
   const uint16_t rate = mouse.GetMouseSystem().reportRate;
   out["polling"] = rate < std::size(kMousePollingHz) ? kMousePollingHz[rate] : kMousePollingHz[0];
-  out["keys"] = KeysJson(mouse.GetKeyList());
+  out["keys"] = KeysJson(mouse, mouse.GetKeyList());
 }
 
 void AddKeyboard(COrvaneKeyboardDevice& keyboard, Json::Value& out) {
   const uint16_t rate = keyboard.GetKeyboardSystem().pollingRate;
   out["polling"] = rate < std::size(kKeyboardPollingHz) ? kKeyboardPollingHz[rate] : kKeyboardPollingHz[0];
-  out["keys"] = KeysJson(keyboard.GetKeyList());
+  out["keys"] = KeysJson(keyboard, keyboard.GetKeyList());
 }
 
 // The polling rates of device's kind; empty for kinds without one.

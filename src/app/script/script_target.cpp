@@ -51,11 +51,12 @@ std::string FormatSettings(const Json::Value& s) {
     out << "\n";
   }
   if (s["keys"].isArray() && !s["keys"].empty()) {
-    out << "keys (index: type p1 p2):";
-    for (const Json::Value& k : s["keys"])
-      out << " " << k["index"].asInt() << ":" << k["type"].asInt() << "," << k["p1"].asInt() << ","
-          << k["p2"].asInt();
-    out << "\n";
+    out << "keys (index: function [type p1 p2]):\n";
+    for (const Json::Value& k : s["keys"]) {
+      const std::string label = k["label"].asString();
+      out << "  " << k["index"].asInt() << ": " << (label.empty() ? "-" : label) << " ["
+          << k["type"].asInt() << " " << k["p1"].asInt() << " " << k["p2"].asInt() << "]\n";
+    }
   }
   return out.str();
 }
