@@ -26,6 +26,7 @@
 #include "sim/sim_devices.h"
 #include "ui/dialog_builder.h"
 #include "ui/resource_manager.h"
+#include "test_window.h"
 
 #define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 10000)) << #cond
 
@@ -67,21 +68,11 @@ class HookRoutesTest : public ::testing::Test {
   static void TearDownTestSuite() { RegisterDeviceControls(); }
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
-    auto& resources = CResourceManager::GetInstance();
-    resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
-    ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
+    ASSERT_TRUE(test::UseTestFolders(home_));
     sim_ = std::make_shared<SimBackend>();
     SetHidBackends({std::make_shared<test::GateBackend>(sim_)});
-    MainWindowOptions options;
-    options.runUpdateCheck = false;
-    options.useTray = false;
-    options.discovery.useUdev = false;
-    options.onFirstPass = [this] { firstPass_ = true; };
-    window_ = std::make_unique<CMainWnd>(options);
-    ASSERT_TRUE(window_->CreateMainWindow());
+    window_ = test::MakeTestWindow(&firstPass_);
+    ASSERT_NE(window_, nullptr);
     WAIT_TRUE(firstPass_);
     mouse_ = sim_->Attach(MouseModel(), "MS1");
     keyboard_ = sim_->Attach(KeyboardModel(), "KB1");

@@ -31,6 +31,7 @@
 #include "sim/sim_devices.h"
 #include "ui/list_controls.h"
 #include "ui/resource_manager.h"
+#include "test_window.h"
 
 namespace whz {
 namespace {
@@ -84,13 +85,8 @@ class KeyCaptureEndToEnd {
     ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
     sim_ = std::make_shared<SimBackend>();
     SetHidBackends({std::make_shared<test::GateBackend>(sim_)});
-    MainWindowOptions options;
-    options.runUpdateCheck = false;
-    options.useTray = false;
-    options.discovery.useUdev = false;
-    options.onFirstPass = [this] { firstPass_ = true; };
-    window_ = std::make_unique<CMainWnd>(options);
-    ASSERT_TRUE(window_->CreateMainWindow());
+    window_ = test::MakeTestWindow(&firstPass_);
+    ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(WaitFor([&] { return firstPass_; }));
     mouse_ = sim_->Attach(MouseModel(), "MS1");
     keyboard_ = sim_->Attach(KeyboardModel(), "KB1");

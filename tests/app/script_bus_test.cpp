@@ -35,6 +35,7 @@
 #include "profile/profile_data.h"
 #include "sim/sim_backend.h"
 #include "ui/basic_controls.h"
+#include "test_window.h"
 #include "ui/resource_manager.h"
 
 #define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 12000)) << #cond
@@ -74,20 +75,11 @@ class ScriptBusTest : public ::testing::Test {
   void SetUp() override {
     if (std::getenv("WHZ04_TEST_PRIVATE_BUS") == nullptr) GTEST_SKIP() << "dbus-run-session is not installed";
     ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
-    auto& resources = CResourceManager::GetInstance();
-    resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
-    ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
+    ASSERT_TRUE(test::UseTestFolders(home_));
     SetHidBackends({sim_});
 
-    MainWindowOptions options;
-    options.runUpdateCheck = false;
-    options.useTray = false;
-    options.discovery.useUdev = false;
-    window_ = std::make_unique<CMainWnd>(options);
-    ASSERT_TRUE(window_->CreateMainWindow());
+    window_ = test::MakeTestWindow();
+    ASSERT_NE(window_, nullptr);
     service_ = std::make_unique<ScriptService>(*window_);
     bridge_ = std::make_unique<AppBusBridge>(AppBusBridge::Handlers{});
     adaptor_ = new ScriptBusAdaptor(bridge_.get(), *service_, QDBusConnection::sessionBus());

@@ -22,6 +22,7 @@
 #include "ui/basic_controls.h"
 #include "ui/containers.h"
 #include "ui/resource_manager.h"
+#include "test_window.h"
 
 #define WAIT_TRUE(cond) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(cond); }, 12000)) << #cond
 
@@ -39,12 +40,7 @@ class WirelessMouseTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
-    auto& resources = CResourceManager::GetInstance();
-    resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
-    ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
+    ASSERT_TRUE(test::UseTestFolders(home_));
     DeviceTableRows rows;
     std::string why;
     ASSERT_TRUE(ParseDeviceTableOverride(SimWirelessMouseTable(), rows, &why)) << why;
@@ -58,13 +54,8 @@ class WirelessMouseTest : public ::testing::Test {
     ResetDeviceTables();
   }
   void Start() {
-    MainWindowOptions options;
-    options.runUpdateCheck = false;
-    options.useTray = false;
-    options.discovery.useUdev = false;
-    options.onFirstPass = [this] { firstPass_ = true; };
-    window_ = std::make_unique<CMainWnd>(options);
-    ASSERT_TRUE(window_->CreateMainWindow());
+    window_ = test::MakeTestWindow(&firstPass_);
+    ASSERT_NE(window_, nullptr);
     WAIT_TRUE(firstPass_);
     for (const DeviceEntry& e : window_->Devices())
       if (e.device->GetIdentity().vid == kKeyboardVendorId) wireless_ = e;

@@ -31,6 +31,7 @@
 #include "ui/dialog_builder.h"
 #include "ui/list_controls.h"
 #include "ui/resource_manager.h"
+#include "../app/test_window.h"
 
 namespace whz {
 namespace {
@@ -68,21 +69,11 @@ class RecordXvfbTest : public ::testing::Test {
     if (server_ == nullptr) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     ASSERT_TRUE(home_.isValid());
-    qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-    qputenv("WHZ04_DATA_DIR", WHZ04_SOURCE_DIR "/resources/DefaultData/");
-    auto& resources = CResourceManager::GetInstance();
-    resources.SetSkinFolder(WHZ04_SOURCE_DIR "/resources/skin");
-    ASSERT_TRUE(resources.LoadResourceIndex("res.xml"));
+    ASSERT_TRUE(test::UseTestFolders(home_));
     sim_ = std::make_shared<SimBackend>();
     SetHidBackends({std::make_shared<test::GateBackend>(sim_)});
-    MainWindowOptions options;
-    options.runUpdateCheck = false;
-    options.useTray = false;
-    options.discovery.useUdev = false;
-    options.onFirstPass = [this] { firstPass_ = true; };
-    window_ = std::make_unique<CMainWnd>(options);
-    ASSERT_TRUE(window_->CreateMainWindow());
+    window_ = test::MakeTestWindow(&firstPass_);
+    ASSERT_NE(window_, nullptr);
     ASSERT_TRUE(WaitFor([&] { return firstPass_; }));
     mouse_ = sim_->Attach(MouseModel(), "MS1");
     window_->WakeDiscovery();
