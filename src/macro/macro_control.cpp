@@ -353,30 +353,16 @@ void CMacroControlUI::ShowRows() {
   }
 }
 
-void CMacroControlUI::MoveActionUp() {
-  TakeRows();
-  if (actions_.MoveUp()) ShowRows();
+void CMacroControlUI::EditRows(bool (MacroActionList::*edit)()) {
+  TakeRows();  // the delays typed into the rows first
+  if ((actions_.*edit)()) ShowRows();
 }
 
-void CMacroControlUI::MoveActionDown() {
-  TakeRows();
-  if (actions_.MoveDown()) ShowRows();
-}
-
-void CMacroControlUI::MoveActionToTop() {
-  TakeRows();
-  if (actions_.MoveToTop()) ShowRows();
-}
-
-void CMacroControlUI::MoveActionToBottom() {
-  TakeRows();
-  if (actions_.MoveToBottom()) ShowRows();
-}
-
-void CMacroControlUI::DeleteAction() {
-  TakeRows();
-  if (actions_.DeleteSelected()) ShowRows();
-}
+void CMacroControlUI::MoveActionUp() { EditRows(&MacroActionList::MoveUp); }
+void CMacroControlUI::MoveActionDown() { EditRows(&MacroActionList::MoveDown); }
+void CMacroControlUI::MoveActionToTop() { EditRows(&MacroActionList::MoveToTop); }
+void CMacroControlUI::MoveActionToBottom() { EditRows(&MacroActionList::MoveToBottom); }
+void CMacroControlUI::DeleteAction() { EditRows(&MacroActionList::DeleteSelected); }
 
 void CMacroControlUI::DeleteAllActions() {
   TakeRows();

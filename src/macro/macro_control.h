@@ -99,6 +99,8 @@ class CMacroControlUI : public CHorizontalLayoutUI {
   CListUI* ActionList() const;
   // Takes the list's selection and the delay edits into the model.
   void TakeRows();
+  // Takes the rows, runs edit on the action list and shows the rows again when it changed them.
+  void EditRows(bool (MacroActionList::*edit)());
   // Rebuilds the rows that differ from the model and shows its selection.
   void ShowRows();
   CControlUI* BuildActionRow(const Json::Value& event) const;
