@@ -176,18 +176,22 @@ void CMacroControlUI::SelectMacro() {
   ShowRows();
 }
 
+std::string CMacroControlUI::ShowNewMacro(CListUI& list, const std::string& name, int index) {
+  CListLabelElementUI* row = list.AddTextRow(name);
+  row->SetUserData(store_->Entries()[static_cast<size_t>(index)].guid);
+  row->SetFixedHeight(kRowHeight);
+  list.SelectItem(list.GetCount() - 1);
+  SelectMacro();
+  return name;
+}
+
 std::string CMacroControlUI::AddMacro() {
   CListUI* list = NameList();
   if (list == nullptr || store_ == nullptr || list->GetCount() >= kMaxMacros) return {};
   const std::string name = NextMacroName(*list);
   const int index = store_->Create(name);
   if (index < 0) return {};
-  CListLabelElementUI* row = list->AddTextRow(name);
-  row->SetUserData(store_->Entries()[static_cast<size_t>(index)].guid);
-  row->SetFixedHeight(kRowHeight);
-  list->SelectItem(list->GetCount() - 1);
-  SelectMacro();
-  return name;
+  return ShowNewMacro(*list, name, index);
 }
 
 bool CMacroControlUI::DeleteMacro() {
@@ -250,12 +254,7 @@ std::string CMacroControlUI::ImportMacro(const std::string& path) {
   store_->Load();
   const int index = store_->Import(path, name);
   if (index < 0) return {};
-  CListLabelElementUI* row = list->AddTextRow(name);
-  row->SetUserData(store_->Entries()[static_cast<size_t>(index)].guid);
-  row->SetFixedHeight(kRowHeight);
-  list->SelectItem(list->GetCount() - 1);
-  SelectMacro();
-  return name;
+  return ShowNewMacro(*list, name, index);
 }
 
 // --- Action rows

@@ -98,6 +98,8 @@ class CMacroControlUI : public CHorizontalLayoutUI {
   CListUI* NameList() const;
   CListUI* ActionList() const;
   // Takes the list's selection and the delay edits into the model.
+  // Appends the row of the store's new macro index named name, selects and shows it; name.
+  std::string ShowNewMacro(CListUI& list, const std::string& name, int index);
   void TakeRows();
   // Takes the rows, runs edit on the action list and shows the rows again when it changed them.
   void EditRows(bool (MacroActionList::*edit)());

@@ -196,6 +196,22 @@ std::string ProfileNames(const CProfileStore& store) {
   return out;
 }
 
+// The profile panel of device (named name), with its store; a NotOfKind result otherwise.
+ScriptResult ProfilePanelWithStore(COrvaneUSBDevice& device, const std::string& name, CDeviceProfileUI** out) {
+  *out = ProfilePanelOf(device);
+  if (*out == nullptr || (*out)->GetStore() == nullptr) return NotOfKind(name, "profiles");
+  return {};
+}
+
+// The index of the profile named profile in store; an UnknownProfile result (naming the
+// profiles there are) otherwise.
+ScriptResult NamedProfile(const CProfileStore& store, const std::string& profile, int* index) {
+  *index = FindProfile(store, profile);
+  if (*index >= 0) return {};
+  return ScriptResult::Error(ScriptStatus::UnknownProfile,
+                             "no profile '" + profile + "' (profiles: " + ProfileNames(store) + ")");
+}
+
 // The light record of tab with the request's changes; an error result when a value is not
 // allowed (record unchanged then).
 ScriptResult BuildLightRecord(COrvaneUSBDevice& device, int tab, const LightRequest& l, LightSetting& r) {
@@ -395,8 +411,8 @@ ScriptResult ScriptService::SetLighting(const std::string& name, const LightRequ
 ScriptResult ScriptService::ListProfiles(const std::string& name) {
   const DeviceEntry* e = nullptr;
   if (ScriptResult r = Find(name, Need::Known, &e); !r.ok()) return r;
-  CDeviceProfileUI* panel = ProfilePanelOf(*e->device);
-  if (panel == nullptr || panel->GetStore() == nullptr) return NotOfKind(name, "profiles");
+  CDeviceProfileUI* panel = nullptr;
+  if (ScriptResult r = ProfilePanelWithStore(*e->device, name, &panel); !r.ok()) return r;
   Json::Value out;
   out["profiles"] = Json::Value(Json::arrayValue);
   for (const ProfileEntry& p : panel->GetStore()->Entries()) {
@@ -409,12 +425,10 @@ ScriptResult ScriptService::ListProfiles(const std::string& name) {
 ScriptResult ScriptService::UseProfile(const std::string& name, const std::string& profile) {
   const DeviceEntry* e = nullptr;
   if (ScriptResult r = Find(name, Need::Ready, &e); !r.ok()) return r;
-  CDeviceProfileUI* panel = ProfilePanelOf(*e->device);
-  if (panel == nullptr || panel->GetStore() == nullptr) return NotOfKind(name, "profiles");
-  const int index = FindProfile(*panel->GetStore(), profile);
-  if (index < 0)
-    return ScriptResult::Error(ScriptStatus::UnknownProfile, "no profile '" + profile + "' (profiles: " +
-                                                                 ProfileNames(*panel->GetStore()) + ")");
+  CDeviceProfileUI* panel = nullptr;
+  if (ScriptResult r = ProfilePanelWithStore(*e->device, name, &panel); !r.ok()) return r;
+  int index = -1;
+  if (ScriptResult r = NamedProfile(*panel->GetStore(), profile, &index); !r.ok()) return r;
   panel->ChooseProfile(index, false);
   window_.Actions().SwitchProfile(*e->device);
   return Changed(*e, 1);
@@ -424,12 +438,10 @@ ScriptResult ScriptService::ExportProfile(const std::string& name, const std::st
                                           const std::string& path) {
   const DeviceEntry* e = nullptr;
   if (ScriptResult r = Find(name, Need::Known, &e); !r.ok()) return r;
-  CDeviceProfileUI* panel = ProfilePanelOf(*e->device);
-  if (panel == nullptr || panel->GetStore() == nullptr) return NotOfKind(name, "profiles");
-  const int index = FindProfile(*panel->GetStore(), profile);
-  if (index < 0)
-    return ScriptResult::Error(ScriptStatus::UnknownProfile, "no profile '" + profile + "' (profiles: " +
-                                                                 ProfileNames(*panel->GetStore()) + ")");
+  CDeviceProfileUI* panel = nullptr;
+  if (ScriptResult r = ProfilePanelWithStore(*e->device, name, &panel); !r.ok()) return r;
+  int index = -1;
+  if (ScriptResult r = NamedProfile(*panel->GetStore(), profile, &index); !r.ok()) return r;
   if (path.empty() || path[0] != '/') return RelativePath(path);
   if (!panel->GetStore()->Export(index, path).ok())
     return ScriptResult::Error(ScriptStatus::FileError, "cannot write '" + path + "'");
@@ -439,8 +451,8 @@ ScriptResult ScriptService::ExportProfile(const std::string& name, const std::st
 ScriptResult ScriptService::ImportProfile(const std::string& name, const std::string& path) {
   const DeviceEntry* e = nullptr;
   if (ScriptResult r = Find(name, Need::Known, &e); !r.ok()) return r;
-  CDeviceProfileUI* panel = ProfilePanelOf(*e->device);
-  if (panel == nullptr || panel->GetStore() == nullptr) return NotOfKind(name, "profiles");
+  CDeviceProfileUI* panel = nullptr;
+  if (ScriptResult r = ProfilePanelWithStore(*e->device, name, &panel); !r.ok()) return r;
   if (path.empty() || path[0] != '/') return RelativePath(path);
   if (!Readable(path)) return ScriptResult::Error(ScriptStatus::FileError, "cannot read '" + path + "'");
   if (!CProfileStore::IsValidProfileDocument(ReadJsonFile(path)))
