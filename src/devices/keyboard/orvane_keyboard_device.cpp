@@ -58,20 +58,12 @@ COrvaneKeyboardDevice::COrvaneKeyboardDevice(QWidget* parent)
     : COrvaneKeyboardDevice(std::make_unique<KeyboardEngine>(), parent) {}
 
 COrvaneKeyboardDevice::COrvaneKeyboardDevice(std::unique_ptr<KeyboardEngine> engine, QWidget* parent)
-    : COrvaneKindDevice(std::move(engine), parent),
+    : COrvaneKeyedDevice(std::move(engine), parent),
       keyboardEngine_(static_cast<KeyboardEngine*>(&Engine())),
       protocol_(CommandChannel()) {}
 
 // No device thread may run while this kind is destroyed.
 COrvaneKeyboardDevice::~COrvaneKeyboardDevice() { Shutdown(); }
-
-template <class T>
-T* COrvaneKeyboardDevice::Find(const std::string& name, const char* interfaceName) const {
-  CControlUI* control = FindSubControl(name);
-  return control == nullptr ? nullptr : static_cast<T*>(control->GetInterface(interfaceName));
-}
-
-std::string COrvaneKeyboardDevice::UserFolder() const { return UserDeviceFolder(GetFolderName()); }
 
 CLightControlUI* COrvaneKeyboardDevice::Panel() { return LightPanelOf(*this); }
 
@@ -217,12 +209,6 @@ void COrvaneKeyboardDevice::ModeChanged() {
 
 // --- Profile
 
-void COrvaneKeyboardDevice::OpenProfileFiles() {
-  profile_.SetDefaultPath(GetDefaultProfilePath());
-  profile_.SetProfilePath(GetProfilePath());
-  profile_.SetCataloguePath(GetCataloguePath());
-}
-
 void COrvaneKeyboardDevice::LoadProfileSection(const std::string& path) {
   OpenProfileFiles();
   profile_.LoadSection(path);
@@ -250,15 +236,6 @@ void COrvaneKeyboardDevice::ApplyProfileToRuntime() {
   // The handlers set the record before they apply the profile: the mode the preview was last
   // reset for tells a change.
   if (main[lb::kMode] != appliedMode_) ModeChanged();
-}
-
-std::string COrvaneKeyboardDevice::GetProfileName() const {
-  return GetString(ReadJsonFile(profile_.GetProfilePath()), "profilename");
-}
-
-void COrvaneKeyboardDevice::SetModelVariant(uint32_t value) {
-  COrvaneUSBDevice::SetModelVariant(value);
-  profile_.SetDeviceIndex(0);
 }
 
 void COrvaneKeyboardDevice::SetLightSettings(const LightSetting& record) {
@@ -298,14 +275,6 @@ int COrvaneKeyboardDevice::WriteKeyTable(int page, const std::vector<KeyAssignme
 }
 
 int COrvaneKeyboardDevice::DownloadMacros() { return protocol_.DownloadMacros(UserFolder()); }
-
-void COrvaneKeyboardDevice::ValidateMacroBindings() {
-  LoadCatalogues();
-  if (!ResetStaleMacroBindings(keyList_, UserFolder())) return;
-  profile_.SetKeyList(keyList_);
-  WriteKeyTable(0, keyList_);
-  RefreshKeyInfoList();
-}
 
 // --- Custom colours
 
@@ -384,20 +353,7 @@ void COrvaneKeyboardDevice::RefreshView() {
   ShowSelectedKey();
 }
 
-void COrvaneKeyboardDevice::ReloadText() {
-  COrvaneUSBDevice::ReloadText();
-  RefreshKeyInfoList();
-  ShowSelectedKey();
-}
-
 // --- Keys
-
-void COrvaneKeyboardDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment) {
-  const int key = GetSelectedKey();
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return;
-  keyList_[static_cast<size_t>(key)] = assignment;
-  profile_.SetKeyList(keyList_);
-}
 
 void COrvaneKeyboardDevice::RefreshKeyInfoList() {
   keys::LabelContext context{Translate, MacroNames(), true};

@@ -12,7 +12,7 @@
 
 #include "devices/keyboard/protocol/keyboard_engine.h"
 #include "devices/keyboard/protocol/keyboard_protocol.h"
-#include "devices/kind_device.h"
+#include "devices/keyed_device.h"
 #include "profile/profile_data.h"
 
 namespace whz {
@@ -20,7 +20,7 @@ namespace whz {
 class CDeviceKeyButtonUI;
 class CLightControlUI;
 
-class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kKindKeyboard> {
+class COrvaneKeyboardDevice : public COrvaneKeyedDevice<COrvaneKeyboardDevice, kKindKeyboard, CKeyboardProfiledata> {
  public:
   static constexpr const char* kClassName = "OrvaneKeyboardDevice";
   static constexpr int kRateOptions = 4;     // polling rate and scan delay options
@@ -45,7 +45,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   int DownloadMacros() override;
   // Keys bound to macros the macro list no longer has get their factory function back (and the
   // key table is written).
-  void ValidateMacroBindings() override;
   // 1 on success, 0 on a closed channel or a failed step (only slot and first are used).
   int WriteDeviceSettings(int slot, int first, int flag, int width, int height) override;
   // The custom colour page of the selected group from the LED values (scaled by their
@@ -56,25 +55,13 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   void RefreshZonePreviewA() override;
   void RefreshZonePreviewB() override;
   void ShowFunctionState(int state) override;
-  void OpenProfileFiles() override;
-  std::string GetProfileName() const override;
-  void SaveProfile() override { profile_.Save(); }
-  void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
-    keyList_ = list;
-    profile_.SetKeyList(list);
-  }
-  void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
   void SetLightSettings2(const LightSetting& record) override;
   void SetLightSettings3(const LightSetting& record) override;
-  const std::vector<KeyAssignment>& GetKeyList() const override { return keyList_; }
   // Replaces the selected key's entry (ignored unless a key of the list is selected).
-  void SetCurrentKeyAssignment(const KeyAssignment& assignment) override;
   // Labels the key buttons' tool tips and shows the keyset image on keys that no longer do
   // what their name says; refreshes the repeat-delay texts.
   void RefreshKeyInfoList() override;
-  // Language switch: the key labels and the key panel follow.
-  void ReloadText() override;
 
   // --- Keyboard operations
   // 1 after a complete read of the device information, key table and LED table.
@@ -105,7 +92,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
   bool ApplyRepeatRate();
   bool ApplyRepeatDelay(int index);
 
-  CKeyboardProfiledata& Profile() { return profile_; }
   KeyboardProtocol& Protocol() { return protocol_; }
   KeyboardEngine& Keys() { return *keyboardEngine_; }
   const KeyboardSettingsBlock& SettingsRaw() const { return settingsRaw_; }
@@ -115,9 +101,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
 
  private:
   COrvaneKeyboardDevice(std::unique_ptr<KeyboardEngine> engine, QWidget* parent);
-  template <class T>
-  T* Find(const std::string& name, const char* interfaceName) const;
-  std::string UserFolder() const;
   void LoadProfileSection(const std::string& path) override;
   CLightControlUI* Panel();
   // The light panel's selected custom group (-1 when none or no panel).
@@ -138,8 +121,6 @@ class COrvaneKeyboardDevice : public COrvaneKindDevice<COrvaneKeyboardDevice, kK
 
   KeyboardEngine* keyboardEngine_;  // owned by the base
   KeyboardProtocol protocol_;
-  CKeyboardProfiledata profile_;
-  std::vector<KeyAssignment> keyList_;
   KeyboardSystemSettings system_;
   uint8_t activeSlot_ = 0;
   KeyboardSettingsBlock settingsRaw_{};

@@ -74,7 +74,7 @@ COrvaneMouseDevice::COrvaneMouseDevice(QWidget* parent)
     : COrvaneMouseDevice(std::make_unique<MouseEngine>(), parent) {}
 
 COrvaneMouseDevice::COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWidget* parent)
-    : COrvaneKindDevice(std::move(engine), parent),
+    : COrvaneKeyedDevice(std::move(engine), parent),
       mouseEngine_(static_cast<MouseEngine*>(&Engine())),
       protocol_(CommandChannel()) {
   RippleClear();
@@ -83,14 +83,6 @@ COrvaneMouseDevice::COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWid
 
 // No device thread may run while this kind is destroyed.
 COrvaneMouseDevice::~COrvaneMouseDevice() { Shutdown(); }
-
-template <class T>
-T* COrvaneMouseDevice::Find(const std::string& name, const char* interfaceName) const {
-  CControlUI* control = FindSubControl(name);
-  return control == nullptr ? nullptr : static_cast<T*>(control->GetInterface(interfaceName));
-}
-
-std::string COrvaneMouseDevice::UserFolder() const { return UserDeviceFolder(GetFolderName()); }
 
 // --- Page
 
@@ -158,13 +150,6 @@ void COrvaneMouseDevice::ShowFunctionState(int state) {
   if (CControlUI* hint = FindSubControl(kFunctionHint)) hint->SetVisible(false);
 }
 
-void COrvaneMouseDevice::SetCurrentKeyAssignment(const KeyAssignment& assignment) {
-  const int key = GetSelectedKey();
-  if (key < 0 || key >= static_cast<int>(keyList_.size())) return;
-  keyList_[static_cast<size_t>(key)] = assignment;
-  profile_.SetKeyList(keyList_);
-}
-
 void COrvaneMouseDevice::SendLightFrame() {
   const size_t mirrors = IsPreviewEnabled() ? mirrorButtons_.size() : 0;
   for (size_t n = 0; n < mirrors; ++n) {
@@ -224,12 +209,6 @@ int COrvaneMouseDevice::ReadSettingsFromDevice(int* activeSlot) {
 
 // --- Profile
 
-void COrvaneMouseDevice::OpenProfileFiles() {
-  profile_.SetDefaultPath(GetDefaultProfilePath());
-  profile_.SetProfilePath(GetProfilePath());
-  profile_.SetCataloguePath(GetCataloguePath());
-}
-
 void COrvaneMouseDevice::LoadProfileSection(const std::string& path) {
   OpenProfileFiles();
   profile_.LoadSection(path);
@@ -260,15 +239,6 @@ void COrvaneMouseDevice::ApplyProfileToRuntime() {
   mouseEngine_->ResetCustomProgram();
 }
 
-std::string COrvaneMouseDevice::GetProfileName() const {
-  return GetString(ReadJsonFile(profile_.GetProfilePath()), "profilename");
-}
-
-void COrvaneMouseDevice::SetModelVariant(uint32_t value) {
-  COrvaneUSBDevice::SetModelVariant(value);
-  profile_.SetDeviceIndex(0);
-}
-
 void COrvaneMouseDevice::SetLightSettings(const LightSetting& record) {
   COrvaneUSBDevice::SetLightSettings(record);
   profile_.SetLightSetting(record);
@@ -282,14 +252,6 @@ void COrvaneMouseDevice::SetDpiStages(const std::vector<DpiStage>& stages) {
 void COrvaneMouseDevice::SetMouseSystem(const MouseSystemSettings& settings) {
   system_ = settings;
   profile_.SetMouseSystem(settings);
-}
-
-void COrvaneMouseDevice::ValidateMacroBindings() {
-  LoadCatalogues();
-  if (!ResetStaleMacroBindings(keyList_, UserFolder())) return;
-  profile_.SetKeyList(keyList_);
-  WriteKeyTable(0, keyList_);
-  RefreshKeyInfoList();
 }
 
 // --- Device writes
@@ -506,12 +468,6 @@ bool COrvaneMouseDevice::ApplyWheelLines() {
 }
 
 // --- Key labels
-
-void COrvaneMouseDevice::ReloadText() {
-  COrvaneUSBDevice::ReloadText();
-  RefreshKeyInfoList();
-  ShowSelectedKey();
-}
 
 void COrvaneMouseDevice::RefreshKeyInfoList() {
   auto* list = Find<CListUI>(kKeyInfoList, "List");

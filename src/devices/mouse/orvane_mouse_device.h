@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/kind_device.h"
+#include "devices/keyed_device.h"
 #include "devices/mouse/protocol/mouse_engine.h"
 #include "devices/mouse/protocol/mouse_protocol.h"
 #include "profile/profile_data.h"
@@ -18,7 +18,7 @@ namespace whz {
 class CDeviceKeyButtonUI;
 class CListUI;
 
-class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMouse> {
+class COrvaneMouseDevice : public COrvaneKeyedDevice<COrvaneMouseDevice, kKindMouse, CMouseProfiledata> {
  public:
   static constexpr const char* kClassName = "OrvaneMouseDevice";
   static constexpr int kDpiStages = static_cast<int>(mouse_memory::kDpiStageCount);
@@ -35,7 +35,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void OnDeviceSyncRequest() override;
   int LoadProfile() override;
   void RefreshView() override;
-  void ValidateMacroBindings() override;
   void RestoreDefaultProfile() override;
   // 1 on success; 0 without a complete start-up read of the key table or on a failed step.
   int WriteKeyTable(int page, const std::vector<KeyAssignment>& list) override;
@@ -46,17 +45,7 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // 1 on success, 0 on a closed channel or a failed step.
   int WriteDeviceSettings(int slot, int first, int flag, int width, int height) override;
   void ShowFunctionState(int state) override;
-  void OpenProfileFiles() override;
-  std::string GetProfileName() const override;
-  void SaveProfile() override { profile_.Save(); }
-  void ReplaceKeyList(const std::vector<KeyAssignment>& list) override {
-    keyList_ = list;
-    profile_.SetKeyList(list);
-  }
-  void SetModelVariant(uint32_t value) override;
   void SetLightSettings(const LightSetting& record) override;
-  // Language switch: the key labels and the key panel follow.
-  void ReloadText() override;
 
   // --- Mouse operations
   // 1 after a complete read of the device information and key table; 0 otherwise.
@@ -68,7 +57,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   void SetLogoLed(int index) { logoLed_ = index; }
   // Labels the key buttons' tool tips, fills "device_setkeyinfo_list" and the logo's tool tip.
   void RefreshKeyInfoList() override;
-  void SetCurrentKeyAssignment(const KeyAssignment& assignment) override;
   void SelectSettingsPage(int page);
   std::vector<DpiStage> GetDpiStages() const { return dpiStages_; }
   void SetDpiStages(const std::vector<DpiStage>& stages);
@@ -98,8 +86,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
   // Stage index in range and present in the list.
   bool HasDpiStage(int stage) const { return HasStage(stage); }
 
-  const std::vector<KeyAssignment>& GetKeyList() const override { return keyList_; }
-  CMouseProfiledata& Profile() { return profile_; }
   MouseProtocol& Protocol() { return protocol_; }
   MouseEngine& Effects() { return *mouseEngine_; }
   const DecodedMouseSettings& DecodedLight() const { return decodedLight_; }
@@ -108,9 +94,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
 
  private:
   COrvaneMouseDevice(std::unique_ptr<MouseEngine> engine, QWidget* parent);
-  template <class T>
-  T* Find(const std::string& name, const char* interfaceName) const;
-  std::string UserFolder() const;
   // Opens the profile files, loads the section of path and takes the page's lists from it.
   void LoadProfileSection(const std::string& path) override;
   // Stage index in range and present in the list; DPI_* controls of other indexes do nothing.
@@ -134,8 +117,6 @@ class COrvaneMouseDevice : public COrvaneKindDevice<COrvaneMouseDevice, kKindMou
 
   MouseEngine* mouseEngine_;  // owned by the base
   MouseProtocol protocol_;
-  CMouseProfiledata profile_;
-  std::vector<KeyAssignment> keyList_;
   std::vector<DpiStage> dpiStages_;
   MouseSystemSettings system_;
   uint8_t activeSlot_ = 0;
